@@ -1,0 +1,16 @@
+// The CII mapping: UN/CEFACT Cross Industry Invoice D16B and ZUGFeRD 1.0 Cross Industry
+// Document into the invoice model.
+#pragma once
+
+#include "ubl/fields.hpp"
+#include "ubl/model.hpp"
+#include "xml/document.hpp"
+
+namespace quorvel::ubl {
+
+// Called by parse_invoice_xml with the root element, a fresh FieldList and the invoice
+// whose format.syntax, format.document and format.rootNamespace are already set (and an
+// unexpected-namespace warning already added).
+void extract_cii(xml::Node root, FieldList& fields, Invoice& invoice);
+
+}  // namespace quorvel::ubl

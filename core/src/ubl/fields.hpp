@@ -1,0 +1,83 @@
+// How the mappings read the XML tree: short step paths over local names, trimmed texts
+// and attributes, and the FieldList that records every business-term value with the
+// location of its element and the invoice line it belongs to.
+//
+// Paths: steps separated by "/" (empty steps skipped), alternatives of a step separated
+// by "|"; an alternative counts from after its first ":", compared with an element's
+// local name exactly. Prefixes and namespaces are never checked. Paths only go down to
+// child elements.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ubl/model.hpp"
+#include "xml/document.hpp"
+
+namespace quorvel::ubl {
+
+// Collects the records of one mapping run. `context` is given to every record made while
+// it is set ("Position 3", "Position 3.1"). The location cache belongs to the run: it
+// keeps locations linear in the document (sibling ranks are counted once per parent).
+struct FieldList {
+  std::vector<FieldRecord> records;
+  std::optional<std::string> context;
+
+  // Internal to record_field: sibling ranks and finished location steps by node index.
+  struct LocationCache {
+    std::unordered_map<std::uint32_t, std::uint32_t> rank;  // 0: the only one of its name
+    std::unordered_map<std::uint32_t, std::string> step;
+  } cache;
+};
+
+// Whether an alternative of `step` equals `local_name`.
+bool step_matches(std::string_view step, std::string_view local_name);
+
+// The child elements of `node` matched by `step`, in document order.
+std::vector<xml::Node> children_by_step(xml::Node node, std::string_view step);
+
+// The first child element matched by one step ("/" in it is no separator).
+std::optional<xml::Node> first_by_path(xml::Node node, std::string_view step);
+
+// The elements reached by `path`, in document order; a path without steps gives `node`.
+std::vector<xml::Node> select_path(xml::Node node, std::string_view path);
+
+// The element's text (all text of its subtree) trimmed of Unicode white space; none when
+// that is empty.
+std::optional<std::string> element_text(xml::Node element);
+
+// The trimmed value of the element's first attribute with this local name; none when it
+// is missing or blank (no later attribute is looked at), or for a node that is no element.
+std::optional<std::string> attribute_value(xml::Node element, std::string_view local_name);
+
+// The trimmed text of the first element reached by `path` (only the first counts);
+// recorded under `bt` when present.
+std::optional<std::string> text_by_path(FieldList& fields, xml::Node node, std::string_view path,
+                                        std::string_view bt);
+
+// The untrimmed text of the first element reached by `path`, possibly empty; not recorded.
+std::optional<std::string> raw_text_by_path(xml::Node node, std::string_view path);
+
+// The element's text with its "schemeID" attribute as scheme; recorded as the text alone
+// or as "text  [scheme]".
+std::optional<Identifier> read_identifier(FieldList& fields, xml::Node element, std::string_view bt);
+
+// Appends one FieldRecord: label bt_label(bt), path the element's location, context a
+// copy of the list's current context.
+void record_field(FieldList& fields, std::string_view bt, std::string value, xml::Node element);
+
+// The element's location: "/" and the steps from the root element down, each the
+// (prefixed) name and "[n]" when the parent has several children of that local name.
+std::string xml_location(xml::Node element);
+
+// Decodes the Base64 content of an embedded attachment held by `element`. The caller has
+// set `filename` and `mime`. Records BT-125 in every case; on success fills size, sha256
+// and hasContent (and keeps the bytes in the invoice's attachmentContents), otherwise
+// adds the parse warning "Anlage {}: Base64-Inhalt ist nicht dekodierbar.".
+void decode_attachment(Invoice& invoice, Attachment& attachment, xml::Node element, FieldList& fields);
+
+}  // namespace quorvel::ubl

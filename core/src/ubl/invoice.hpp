@@ -1,0 +1,16 @@
+// parse_invoice_xml: the entry of the intake for a decoded invoice XML text.
+#pragma once
+
+#include <string_view>
+
+#include "platform/base/result.hpp"
+#include "ubl/model.hpp"
+
+namespace quorvel::ubl {
+
+// Parses the text, recognises syntax and document type from the root element (refusing
+// orders and unknown roots with a German message), runs the CII or UBL mapping and then
+// recognises standard, version and profile and builds the display label.
+Result<Invoice> parse_invoice_xml(std::string_view text);
+
+}  // namespace quorvel::ubl

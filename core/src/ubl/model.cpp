@@ -1,0 +1,51 @@
+// The line tree's copy and destruction. Both walk the tree with a work list on the
+// heap, because a tree built from a hostile file can be far deeper than the stack.
+#include "ubl/model.hpp"
+
+#include <utility>
+
+namespace quorvel::ubl {
+
+InvoiceLine::InvoiceLine(const InvoiceLine& other) : InvoiceLineValues(other) {
+  // Each pending pair is a source line whose sub-lines still have to be copied into the
+  // matching destination line. Destinations are reserved in full before their pairs are
+  // queued, so the pointers stay valid.
+  std::vector<std::pair<const InvoiceLine*, InvoiceLine*>> pending{{&other, this}};
+  while (!pending.empty()) {
+    auto [source, target] = pending.back();
+    pending.pop_back();
+    target->subLines.reserve(source->subLines.size());
+    for (const InvoiceLine& child : source->subLines) {
+      InvoiceLine copy;
+      static_cast<InvoiceLineValues&>(copy) = child;
+      target->subLines.push_back(std::move(copy));
+    }
+    for (std::size_t i = 0; i < source->subLines.size(); ++i) {
+      pending.emplace_back(&source->subLines[i], &target->subLines[i]);
+    }
+  }
+}
+
+InvoiceLine& InvoiceLine::operator=(const InvoiceLine& other) {
+  if (this != &other) {
+    InvoiceLine copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+InvoiceLine::~InvoiceLine() {
+  if (subLines.empty()) return;
+  // Detach every descendant into one flat list before it dies, so that each line is
+  // destroyed with no sub-lines left and no destructor calls another one.
+  std::vector<InvoiceLine> pending = std::move(subLines);
+  subLines.clear();
+  while (!pending.empty()) {
+    InvoiceLine last = std::move(pending.back());
+    pending.pop_back();
+    for (InvoiceLine& child : last.subLines) pending.push_back(std::move(child));
+    last.subLines.clear();
+  }
+}
+
+}  // namespace quorvel::ubl

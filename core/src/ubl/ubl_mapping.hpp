@@ -1,0 +1,26 @@
+// The UBL mapping: UBL 2.1 Invoice and CreditNote into the invoice model, with its lines,
+// sub-lines and allowances and charges.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "ubl/fields.hpp"
+#include "ubl/model.hpp"
+#include "xml/document.hpp"
+
+namespace quorvel::ubl {
+
+// Business terms of an address in field order line1, line2, line3, city, postcode,
+// subdivision, country.
+using AddressTerms = std::array<std::string_view, 7>;
+
+void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice);
+Party read_ubl_party(xml::Node party, FieldList& fields, bool is_seller);
+Address read_ubl_address(xml::Node address, FieldList& fields, const AddressTerms& terms);
+AllowanceCharge read_ubl_allowance_charge(xml::Node element, FieldList& fields, bool is_line);
+// Reads the line and its sub-lines (without recursion) with `context` as its context.
+InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context);
+
+}  // namespace quorvel::ubl

@@ -1,0 +1,107 @@
+// The read-only XML tree that the core reads invoices and XMP packets from, and
+// parse_xml_document, which builds it within the intake's limits. Node is a small handle
+// (document and index); it stays valid as long as the XmlDocument it came from lives,
+// also when that document object is moved.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/result.hpp"
+
+namespace quorvel::xml {
+
+namespace detail {
+struct DocumentData;
+}
+
+enum class NodeKind : std::uint8_t { Document, Element, Text, Comment, ProcessingInstruction };
+
+struct Attribute {
+  std::string_view local_name;
+  std::string_view namespace_uri;  // empty when the attribute has none
+  std::string_view value;          // normalised as XML 1.0 prescribes, untrimmed
+};
+
+class Node {
+ public:
+  Node() = default;
+
+  explicit operator bool() const { return doc_ != nullptr; }
+  bool operator==(const Node& other) const = default;
+
+  NodeKind kind() const;
+  bool is_element() const;
+  // Position in document order; unique within the document.
+  std::uint32_t index() const { return index_; }
+
+  // Elements only; empty for other nodes.
+  std::string_view local_name() const;
+  std::string_view namespace_uri() const;  // empty when the element has none
+  std::vector<Attribute> attributes() const;
+  // The first attribute with this local name (namespace not looked at), untrimmed.
+  std::optional<std::string_view> attribute(std::string_view local_name) const;
+  // The prefix bound to `uri` among the element's in-scope declarations, the first that
+  // binds it in the tree's order; "" for a default namespace, "xml" for the XML
+  // namespace, none when no declaration binds it.
+  std::optional<std::string_view> prefix_for(std::string_view uri) const;
+
+  // Text, comment and processing-instruction nodes: their character data.
+  std::string_view content() const;
+
+  // Null handles where there is no such node.
+  Node parent() const;
+  Node first_child() const;
+  Node next_sibling() const;
+  std::vector<Node> children() const;
+  std::vector<Node> child_elements() const;
+
+  // All text nodes of the subtree joined in document order (comments and processing
+  // instructions left out), untrimmed.
+  std::string text() const;
+  // The character data of the element's first text child, if it has one.
+  std::optional<std::string_view> first_text_child() const;
+
+ private:
+  friend class XmlDocument;
+  friend Node next_in_subtree(Node current, Node subtree_root);
+  Node(const detail::DocumentData* doc, std::uint32_t index) : doc_(doc), index_(index) {}
+
+  const detail::DocumentData* doc_ = nullptr;
+  std::uint32_t index_ = 0;
+};
+
+// The node after `current` in document order inside `subtree_root`'s subtree, or a null
+// handle after its last node. Walks without recursion: start with
+// next_in_subtree(root, root) to visit the descendants.
+Node next_in_subtree(Node current, Node subtree_root);
+
+class XmlDocument {
+ public:
+  XmlDocument();
+  XmlDocument(XmlDocument&&) noexcept;
+  XmlDocument& operator=(XmlDocument&&) noexcept;
+  ~XmlDocument();
+
+  Node document_node() const;
+  Node root_element() const;  // null when the document has none
+  std::size_t node_count() const;
+
+ private:
+  friend Result<XmlDocument> parse_xml_document(std::string_view text);
+  std::unique_ptr<detail::DocumentData> data_;
+};
+
+inline constexpr std::size_t kMaxXmlTextBytes = 67108864;  // 64 MiB
+inline constexpr std::size_t kMaxInvoiceNodes = 20000000;
+
+// Parses `text` (UTF-8, as decode_xml_bytes gives it) with DTDs refused, no external
+// entity fetched and at most kMaxInvoiceNodes nodes; on failure a German message.
+Result<XmlDocument> parse_xml_document(std::string_view text);
+
+}  // namespace quorvel::xml
