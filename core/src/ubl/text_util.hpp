@@ -6,9 +6,6 @@
 
 namespace quorvel::ubl {
 
-// Whether the code point has the Unicode White_Space property.
-bool is_white_space(char32_t c);
-
 // The UTF-8 text without Unicode White_Space at either end.
 std::string_view trim_white_space(std::string_view text);
 
