@@ -1,0 +1,320 @@
+// Builds the compact tree from libxml2's SAX2 events: no libxml2 tree is ever made, the
+// nesting lives on our own stack (XML_PARSE_HUGE lifts libxml2's depth limit), and every
+// error goes through the structured handler so that libxml2 never prints.
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <cstring>
+#include <limits>
+
+#include "platform/xmltree/tree.hpp"
+
+namespace quorvel::platform::xmltree {
+
+namespace {
+
+std::string_view view(const xmlChar* s) {
+  return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
+}
+
+// Finds the first start tag with more attributes (namespace declarations included) than
+// the limit, by a linear look at the markup; returns its line, or 0. Only start tags are
+// counted: an '=' outside quotes between the name and '>' starts one attribute.
+std::size_t crowded_start_tag_line(std::string_view text, std::size_t limit) {
+  std::size_t line = 1;
+  auto skip_to = [&](std::size_t from, std::string_view end) {
+    const std::size_t at = text.find(end, from);
+    if (at == std::string_view::npos) return text.size();
+    for (std::size_t k = from; k < at; ++k) line += text[k] == '\n';
+    return at + end.size();
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (c != '<') {
+      ++i;
+      continue;
+    }
+    const std::string_view rest = text.substr(i);
+    if (rest.starts_with("<!--")) {
+      i = skip_to(i + 4, "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      i = skip_to(i + 9, "]]>");
+    } else if (rest.starts_with("<?")) {
+      i = skip_to(i + 2, "?>");
+    } else if (rest.starts_with("<!")) {
+      return 0;  // a document type declaration: refused by the parser anyway
+    } else {
+      std::size_t count = 0;
+      char quote = 0;
+      const std::size_t tag_line = line;
+      ++i;
+      for (; i < text.size(); ++i) {
+        const char t = text[i];
+        if (t == '\n') ++line;
+        if (quote != 0) {
+          if (t == quote) quote = 0;
+        } else if (t == '"' || t == '\'') {
+          quote = t;
+        } else if (t == '=') {
+          if (++count > limit) return tag_line;
+        } else if (t == '>') {
+          break;
+        }
+      }
+      ++i;
+    }
+  }
+  return 0;
+}
+
+void ignore_generic_error(void*, const char*, ...) {}
+
+// libxml2 reports a few errors without a parser context through its thread's generic
+// handler, which prints; silence it while we parse and put the old one back afterwards.
+class SilentGenericErrors {
+ public:
+  SilentGenericErrors() : old_(xmlGenericError), old_context_(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, &ignore_generic_error);
+  }
+  ~SilentGenericErrors() { xmlSetGenericErrorFunc(old_context_, old_); }
+  SilentGenericErrors(const SilentGenericErrors&) = delete;
+  SilentGenericErrors& operator=(const SilentGenericErrors&) = delete;
+
+ private:
+  xmlGenericErrorFunc old_;
+  void* old_context_;
+};
+
+}  // namespace
+
+class Builder {
+ public:
+  Builder(Document& doc, const ParseOptions& options, std::shared_ptr<NameTable> names)
+      : doc_(doc), options_(options) {
+    doc_.names_ = names ? std::move(names) : std::make_shared<NameTable>();
+  }
+
+  static void on_start_element(void* self, const xmlChar* localname, const xmlChar* prefix,
+                               const xmlChar* uri, int nb_namespaces, const xmlChar** namespaces,
+                               int nb_attributes, int /*nb_defaulted*/, const xmlChar** attributes) {
+    static_cast<Builder*>(self)->start_element(localname, prefix, uri, nb_namespaces, namespaces,
+                                               nb_attributes, attributes);
+  }
+  static void on_end_element(void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
+    static_cast<Builder*>(self)->end_element();
+  }
+  static void on_characters(void* self, const xmlChar* ch, int len) {
+    static_cast<Builder*>(self)->characters(std::string_view(reinterpret_cast<const char*>(ch),
+                                                             static_cast<std::size_t>(len)));
+  }
+  static void on_comment(void* self, const xmlChar* value) {
+    auto* b = static_cast<Builder*>(self);
+    b->leaf(NodeKind::comment, kNoName, view(value));
+  }
+  static void on_processing_instruction(void* self, const xmlChar* target, const xmlChar* data) {
+    auto* b = static_cast<Builder*>(self);
+    b->leaf(NodeKind::processing_instruction, b->doc_.names_->intern(view(target)), view(data));
+  }
+  static void on_internal_subset(void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* b = static_cast<Builder*>(self);
+    // libxml2 leaves wellFormed at 1 after xmlStopParser, so we keep our own flag.
+    b->fail("DTD refused: the document has a document type declaration");
+  }
+  static void on_error(void* self, xmlErrorPtr error) {
+    auto* b = static_cast<Builder*>(self);
+    if (error == nullptr || error->level < XML_ERR_ERROR || !b->failure_.empty()) return;
+    std::string message = error->message != nullptr ? error->message : "unknown error";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    b->failure_ = "line " + std::to_string(error->line) + ": " + message;
+  }
+
+  void attach(xmlParserCtxtPtr ctxt) { ctxt_ = ctxt; }
+  const std::string& failure() const { return failure_; }
+
+  void start_document() {
+    ++counted_;
+    add_node(NodeKind::document, kNoName, kNoName, kNoName, 0, 0);
+    open_.push_back({0, kNoNode});
+  }
+
+  void finish() {
+    if (!open_.empty()) doc_.nodes_[0].end = static_cast<NodeId>(doc_.nodes_.size());
+  }
+
+ private:
+  struct Open {
+    NodeId node;
+    NodeId last_child;
+  };
+
+  std::uint32_t current_line() const {
+    const int line = ctxt_ != nullptr && ctxt_->input != nullptr ? ctxt_->input->line : 0;
+    return static_cast<std::uint32_t>(line < 0 ? 0 : line) & 0x0FFFFFFFu;
+  }
+
+  void fail(std::string message) {
+    if (failure_.empty()) failure_ = "line " + std::to_string(current_line()) + ": " + message;
+    xmlStopParser(ctxt_);
+  }
+
+  bool count_node() {
+    if (++counted_ <= options_.max_nodes) return true;
+    fail("the document has more than " + std::to_string(options_.max_nodes) + " nodes");
+    return false;
+  }
+
+  std::uint32_t append_text(std::string_view s) {
+    const std::size_t offset = doc_.text_.size();
+    if (offset + s.size() > std::numeric_limits<std::uint32_t>::max()) {
+      fail("the document's text is too large");
+      return 0;
+    }
+    doc_.text_.append(s);
+    return static_cast<std::uint32_t>(offset);
+  }
+
+  NodeId add_node(NodeKind kind, NameId local, NameId ns, NameId prefix, std::uint32_t a,
+                  std::uint32_t b) {
+    const auto id = static_cast<NodeId>(doc_.nodes_.size());
+    const NodeId parent = open_.empty() ? kNoNode : open_.back().node;
+    doc_.nodes_.push_back({parent, kNoNode, id + 1, local, ns, prefix, a, b,
+                           static_cast<std::uint32_t>(kind) << 28 | current_line()});
+    if (!open_.empty()) {
+      Open& top = open_.back();
+      if (top.last_child != kNoNode) doc_.nodes_[top.last_child].next = id;
+      top.last_child = id;
+    }
+    return id;
+  }
+
+  void leaf(NodeKind kind, NameId name, std::string_view data) {
+    if (!failure_.empty() || !count_node()) return;
+    const std::uint32_t offset = append_text(data);
+    if (!failure_.empty()) return;
+    add_node(kind, name, kNoName, kNoName, offset, static_cast<std::uint32_t>(data.size()));
+  }
+
+  void characters(std::string_view s) {
+    if (!failure_.empty()) return;
+    // libxml2 delivers character data in chunks; the text node before is still the last
+    // node and its text the end of the buffer, so the chunk simply extends it.
+    if (!doc_.nodes_.empty()) {
+      Document::Node& last = doc_.nodes_.back();
+      if (static_cast<NodeKind>(last.kind_line >> 28) == NodeKind::text &&
+          last.parent == open_.back().node) {
+        append_text(s);
+        if (failure_.empty()) last.b += static_cast<std::uint32_t>(s.size());
+        return;
+      }
+    }
+    leaf(NodeKind::text, kNoName, s);
+  }
+
+  void start_element(const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                     int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
+                     const xmlChar** attributes) {
+    if (!failure_.empty() || !count_node()) return;
+    NameTable& names = *doc_.names_;
+    const auto id = static_cast<NodeId>(doc_.nodes_.size());
+    const auto first_attr = static_cast<std::uint32_t>(doc_.attributes_.size());
+    for (int i = 0; i < nb_attributes; ++i) {
+      if (!count_node()) return;
+      const xmlChar** at = attributes + 5 * i;
+      std::string_view raw(reinterpret_cast<const char*>(at[3]),
+                           static_cast<std::size_t>(at[4] - at[3]));
+      // Without entity substitution libxml2 hands an '&' of an attribute value over as
+      // "&#38;"; every '&' in the value came that way, so this is an exact inverse.
+      std::string value;
+      value.reserve(raw.size());
+      for (std::size_t k = 0; k < raw.size();) {
+        if (raw.substr(k, 5) == "&#38;") {
+          value += '&';
+          k += 5;
+        } else {
+          value += raw[k++];
+        }
+      }
+      const std::uint32_t offset = append_text(value);
+      if (!failure_.empty()) return;
+      doc_.attributes_.push_back({id, names.intern(view(at[0])), names.intern(view(at[2])),
+                                  names.intern(view(at[1])), offset,
+                                  static_cast<std::uint32_t>(value.size())});
+    }
+    if (nb_namespaces > 0) {
+      doc_.decl_ranges_.push_back({id, static_cast<std::uint32_t>(doc_.namespaces_.size())});
+      for (int i = 0; i < nb_namespaces; ++i) {
+        doc_.namespaces_.push_back(
+            {names.intern(view(namespaces[2 * i])), names.intern(view(namespaces[2 * i + 1]))});
+      }
+    }
+    const auto counts = static_cast<std::uint32_t>(nb_attributes) << 16 |
+                        static_cast<std::uint32_t>(nb_namespaces);
+    add_node(NodeKind::element, names.intern(view(localname)), names.intern(view(uri)),
+             names.intern(view(prefix)), first_attr, counts);
+    open_.push_back({id, kNoNode});
+  }
+
+  void end_element() {
+    if (!failure_.empty() || open_.size() < 2) return;
+    doc_.nodes_[open_.back().node].end = static_cast<NodeId>(doc_.nodes_.size());
+    open_.pop_back();
+  }
+
+  Document& doc_;
+  const ParseOptions& options_;
+  xmlParserCtxtPtr ctxt_ = nullptr;
+  std::vector<Open> open_;
+  std::size_t counted_ = 0;
+  std::string failure_;
+};
+
+Result<Document> parse(std::string_view text, const ParseOptions& options,
+                       std::shared_ptr<NameTable> names) {
+  if (text.size() >= std::numeric_limits<int>::max()) {
+    return make_error("line 0: the text is too large to parse");
+  }
+  if (text.empty()) return make_error("line 1: Document is empty");
+  if (const std::size_t line = crowded_start_tag_line(text, kMaxAttributesPerElement)) {
+    return make_error("line " + std::to_string(line) + ": an element has more than " +
+                      std::to_string(kMaxAttributesPerElement) + " attributes");
+  }
+  Document doc;
+  Builder builder(doc, options, std::move(names));
+  builder.start_document();
+
+  xmlSAXHandler sax;
+  std::memset(&sax, 0, sizeof sax);
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startElementNs = &Builder::on_start_element;
+  sax.endElementNs = &Builder::on_end_element;
+  sax.characters = &Builder::on_characters;
+  sax.ignorableWhitespace = &Builder::on_characters;
+  sax.cdataBlock = &Builder::on_characters;
+  sax.comment = &Builder::on_comment;
+  sax.processingInstruction = &Builder::on_processing_instruction;
+  sax.internalSubset = &Builder::on_internal_subset;
+  sax.serror = &Builder::on_error;
+
+  const SilentGenericErrors silent;
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
+  if (ctxt == nullptr) return make_error("line 0: the parser could not be set up");
+  std::memcpy(ctxt->sax, &sax, sizeof sax);
+  ctxt->userData = &builder;
+  builder.attach(ctxt);
+  // No entity substitution, no DTD loading, no network; the text is already UTF-8.
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE |
+                              XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlParseDocument(ctxt);
+  const bool well_formed = ctxt->wellFormed != 0;
+  xmlFreeParserCtxt(ctxt);
+
+  if (!builder.failure().empty()) return make_error(builder.failure());
+  if (!well_formed) return make_error("line 0: the document is not well-formed");
+  builder.finish();
+  return doc;
+}
+
+}  // namespace quorvel::platform::xmltree
