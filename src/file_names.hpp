@@ -1,0 +1,27 @@
+// Path helpers of the command line: display names, extensions, pairing stems, and the
+// classification of an input file by its first bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel::app {
+
+// The last component of a path ("" for "", "/", "." or a path ending in "..");
+// repeated and trailing separators and "." components do not count.
+std::string_view last_component(std::string_view path);
+
+// The stem of the last component: without its last extension. A component whose only
+// "." is its first character keeps it whole.
+std::string_view file_stem(std::string_view path);
+
+// True when the last component's extension is "xml" in any letter case.
+bool has_xml_extension(std::string_view path);
+
+// The pairing key of a display name: its file stem, lower-cased (full Unicode mapping).
+std::string pairing_stem(std::string_view name);
+
+// "%PDF-" lies wholly within the first 1024 bytes.
+bool looks_like_pdf(std::string_view bytes);
+
+}  // namespace quorvel::app

@@ -1,0 +1,39 @@
+// Writing the single answer of a run to standard output, locked and flushed at once.
+#include "output.hpp"
+
+#include <cstdio>
+
+#include "version.hpp"
+
+namespace quorvel::app {
+namespace {
+
+void write_locked(std::string_view text) {
+  std::FILE* out = stdout;
+  ::flockfile(out);
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
+  ::funlockfile(out);
+}
+
+}  // namespace
+
+std::string json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void print_json(const Json& value) { write_locked(json_text(value)); }
+
+Json error_object(std::string_view message) {
+  Json object = Json::object();
+  object["core"] = std::string(version_text());
+  object["error"] = std::string(message);
+  return object;
+}
+
+void print_error(std::string_view message) { print_json(error_object(message)); }
+
+void print_line(std::string_view line) { write_locked(line); }
+
+}  // namespace quorvel::app

@@ -1,0 +1,93 @@
+// Reading the page texts. The JSON is walked as events, so a hostile file (deep nesting,
+// huge arrays of other values) is refused at its first wrong token without a tree.
+#include "page_texts.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "file_reading.hpp"
+#include "platform/text/utf8.hpp"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::uint64_t kPageFileLimit = 256 * kMiB;
+
+// Accepts exactly one array of strings; anything else stops the parse with a reason.
+class PageTextsReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::vector<std::string> texts;
+  std::string reason;
+
+  bool null() override { return wrong("null"); }
+  bool boolean(bool) override { return wrong("a boolean"); }
+  bool number_integer(number_integer_t) override { return wrong("a number"); }
+  bool number_unsigned(number_unsigned_t) override { return wrong("a number"); }
+  bool number_float(number_float_t, const string_t&) override { return wrong("a number"); }
+  bool string(string_t& value) override {
+    if (!in_array_) return wrong("a string");
+    ++count_;
+    if (texts.size() < kMaxPageTexts) texts.push_back(std::move(value));
+    return true;
+  }
+  bool binary(binary_t&) override { return wrong("binary data"); }
+  bool start_object(std::size_t) override { return wrong("an object"); }
+  bool key(string_t&) override { return wrong("an object"); }
+  bool end_object() override { return wrong("an object"); }
+  bool start_array(std::size_t) override {
+    if (in_array_ || done_) return wrong("an array");
+    in_array_ = true;
+    return true;
+  }
+  bool end_array() override {
+    in_array_ = false;
+    done_ = true;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    reason = error.what();
+    return false;
+  }
+
+ private:
+  bool wrong(std::string_view what) {
+    reason = in_array_ ? "invalid type: " + std::string(what) + " at element " + std::to_string(count_ + 1) +
+                             ", expected a string"
+                       : "invalid type: " + std::string(what) + ", expected an array of strings";
+    return false;
+  }
+  bool in_array_ = false;
+  bool done_ = false;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
+PageTextsOutcome parse_page_texts(std::string_view bytes) {
+  if (!platform::text::is_valid_utf8(bytes)) return PageTextsFailure{"stream did not contain valid UTF-8"};
+  // The JSON reader would skip a byte-order mark without a word; the file format has none.
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    return PageTextsFailure{"expected value at line 1 column 1 (byte-order mark is not allowed)"};
+  }
+  PageTextsReader reader;
+  bool ok = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &reader, nlohmann::json::input_format_t::json,
+                                      true, false);
+  if (!ok) return PageTextsFailure{reader.reason.empty() ? "invalid JSON" : reader.reason};
+  return std::move(reader.texts);
+}
+
+PageTextsOutcome read_page_texts(const std::string& path) {
+  FileReadOutcome read = read_file_bounded(path, kPageFileLimit);
+  if (auto* failure = std::get_if<FileReadFailure>(&read)) {
+    switch (failure->kind) {
+      case FileReadFailure::Kind::system:
+        return PageTextsFailure{failure->system_text};
+      case FileReadFailure::Kind::not_regular:
+        return PageTextsFailure{"not a regular file"};
+      case FileReadFailure::Kind::too_large:
+        return PageTextsFailure{"file is larger than 256 MB"};
+    }
+  }
+  return parse_page_texts(std::get<std::string>(read));
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,106 @@
+// Process frame: worker thread start and join, the two guards of the main thread's
+// side, and the abrupt exit.
+#include "process.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include "messages.hpp"
+#include "output.hpp"
+#include "platform/base/panic.hpp"
+#include "platform/text/utf8.hpp"
+#include "run.hpp"
+#include "lib/template_fill.hpp"
+
+namespace quorvel::app {
+namespace {
+
+void ignore_library_message(void*, const char*, ...) {}
+
+struct WorkerState {
+  std::vector<std::string> args;
+  int code = 1;
+  bool panicked = false;
+};
+
+void* worker_body(void* raw) {
+  auto* state = static_cast<WorkerState*>(raw);
+  ::pthread_setname_np(::pthread_self(), kWorkerName);
+  try {
+    state->code = run(std::move(state->args));
+  } catch (const Panic&) {
+    state->panicked = true;  // the line is on stderr already
+  } catch (const std::exception& error) {
+    report_foreign_defect(error.what());
+    state->panicked = true;
+  } catch (...) {
+    report_foreign_defect({});
+    state->panicked = true;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void report_foreign_defect(std::string_view what, std::source_location where) {
+  std::string line = panic_text(what, where);
+  line += '\n';
+  [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+void prepare_process() {
+  std::signal(SIGPIPE, SIG_IGN);
+  xmlInitParser();
+  // libxml2 keeps its error callbacks per thread; the default for new threads and the
+  // one of this thread are both set.
+  xmlThrDefSetGenericErrorFunc(nullptr, ignore_library_message);
+  xmlSetGenericErrorFunc(nullptr, ignore_library_message);
+}
+
+std::vector<std::string> collect_arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg(argv[i]);
+    if (!platform::text::is_valid_utf8(arg)) panic(text::kArgumentNotUnicode);
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+int check_on_worker(std::vector<std::string> args) {
+  WorkerState state;
+  state.args = std::move(args);
+  pthread_attr_t attributes;
+  ::pthread_attr_init(&attributes);
+  ::pthread_attr_setstacksize(&attributes, kWorkerStack);
+  pthread_t worker;
+  int started = ::pthread_create(&worker, &attributes, worker_body, &state);
+  ::pthread_attr_destroy(&attributes);
+  if (started != 0) {
+    char buffer[256];
+    print_error(fill(text::kWorkerStartFailed, {::strerror_r(started, buffer, sizeof buffer)}));
+    return 1;
+  }
+  ::pthread_join(worker, nullptr);
+  if (state.panicked) {
+    print_error(text::kInternalError);
+    return 1;
+  }
+  return state.code;
+}
+
+void exit_process(int code) {
+  std::fflush(stdout);
+  std::_Exit(code);
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,36 @@
+// The frame of one process: the worker thread that does the whole check, and the exit.
+#pragma once
+
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::app {
+
+inline constexpr const char* kWorkerName = "pruefung";
+inline constexpr std::size_t kWorkerStack = 64u * 1024u * 1024u;
+
+// Process-wide settings made before any other thread starts: SIGPIPE ignored (a closed
+// stdout must not kill the run), libxml2 initialised once and its generic error printer
+// silenced on every thread, since stderr carries only the panic text.
+void prepare_process();
+
+// The arguments after the program name; an argument that is no valid UTF-8 is a defect
+// of the call and panics on the main thread.
+std::vector<std::string> collect_arguments(int argc, char** argv);
+
+// Runs `run` on the worker thread "pruefung" with a 64 MiB stack, waits for it and gives
+// the exit code: run's own code, or 1 (after printing the matching error object) when
+// the thread could not start or the check panicked.
+int check_on_worker(std::vector<std::string> args);
+
+// A defect that is not our own Panic (a library exception, bad_alloc) has not written
+// its panic line yet; this writes it, naming the place where it was caught.
+void report_foreign_defect(std::string_view what, std::source_location where = std::source_location::current());
+
+// Flushes stdout and ends the process at once: no static destructors run, so a rule
+// thread still busy after its time limit cannot crash the exit.
+[[noreturn]] void exit_process(int code);
+
+}  // namespace quorvel::app

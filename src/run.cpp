@@ -1,0 +1,113 @@
+// The run driver: options, page texts, input files and their classification, then the
+// input set, the report and its one printed line.
+#include "run.hpp"
+
+#include <optional>
+#include <variant>
+
+#include "command_line.hpp"
+#include "file_names.hpp"
+#include "file_reading.hpp"
+#include "lib/template_fill.hpp"
+#include "messages.hpp"
+#include "output.hpp"
+#include "page_texts.hpp"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::uint64_t kInputFileLimit = 256 * kMiB;
+
+struct InputFile {
+  std::string name;
+  std::optional<std::string> path;
+  std::string bytes;
+};
+
+// Reads and classifies every file argument; the first failure ends the run.
+struct Classified {
+  std::vector<InputFile> pdfs;
+  std::vector<InputFile> xmls;
+};
+
+std::variant<Classified, int> read_input_files(const Options& options) {
+  Classified classified;
+  for (std::size_t n = 0; n < options.files.size(); ++n) {
+    const std::string& path = options.files[n];
+    FileReadOutcome read = read_file_bounded(path, kInputFileLimit);
+    if (auto* failure = std::get_if<FileReadFailure>(&read)) {
+      switch (failure->kind) {
+        case FileReadFailure::Kind::system:
+          print_error(fill(text::kFileSystemError, {path, failure->system_text}));
+          break;
+        case FileReadFailure::Kind::not_regular:
+          print_error(fill(text::kNotAFile, {path}));
+          break;
+        case FileReadFailure::Kind::too_large:
+          print_error(fill(text::kFileTooLarge, {path, std::to_string(failure->size / kMiB)}));
+          break;
+      }
+      return 1;
+    }
+    InputFile file;
+    if (n < options.names.size()) {
+      file.name = options.names[n];
+    } else {
+      file.name = std::string(last_component(path));
+      file.path = path;
+    }
+    file.bytes = std::move(std::get<std::string>(read));
+    if (looks_like_pdf(file.bytes)) {
+      classified.pdfs.push_back(std::move(file));
+    } else if (has_xml_extension(path)) {
+      classified.xmls.push_back(std::move(file));
+    } else {
+      print_error(fill(text::kNeitherPdfNorXml, {file.name}));
+      return 1;
+    }
+  }
+  return classified;
+}
+
+}  // namespace
+
+int run(std::vector<std::string> args) {
+  CommandLine line = scan_arguments(args);
+  switch (line.request) {
+    case Request::help:
+      print_line(text::kUsage);
+      return 0;
+    case Request::version:
+      print_json(version_object());
+      return 0;
+    case Request::usage_error:
+      print_error(text::kUsage);
+      return 2;
+    case Request::check:
+      break;
+  }
+  const Options& options = line.options;
+
+  std::optional<std::vector<std::string>> pages;
+  if (options.pages_path) {
+    PageTextsOutcome read = read_page_texts(*options.pages_path);
+    if (auto* failure = std::get_if<PageTextsFailure>(&read)) {
+      print_error(fill(text::kPagesUnreadable, {failure->reason}));
+      return 2;
+    }
+    pages = std::move(std::get<std::vector<std::string>>(read));
+  }
+
+  auto files = read_input_files(options);
+  if (auto* code = std::get_if<int>(&files)) return *code;
+  Classified& classified = std::get<Classified>(files);
+  if (classified.pdfs.size() > 1 || classified.xmls.size() > 1) {
+    print_error(text::kTooManyFiles);
+    return 2;
+  }
+  // Temporary until the invoice analysis is wired in: refuse rather than report.
+  print_error(fill(text::kPdfNotSupportedYet, {options.files.front()}));
+  return 1;
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,169 @@
+// The answers that need no invoice: usage line, version object, usage and file errors,
+// each with its exit code, one line on stdout and nothing on stderr.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "run_binary.hpp"
+
+namespace quorvel::test {
+namespace {
+
+const std::string kUsage =
+    "Aufruf: quorvel --json [--xml] [--pages <seiten.json>] [--name <anzeigename>]... <datei> [<datei2>] | "
+    "--version";
+
+std::string error_line(const std::string& message) {
+  return nlohmann::json{{"core", "v1.0.4"}, {"error", message}}.dump(-1, ' ', false) + "\n";
+}
+
+struct CallCase {
+  const char* title;
+  std::vector<std::string> args;
+  int exit_code;
+  std::string out;
+};
+
+class Calls : public testing::TestWithParam<CallCase> {};
+
+TEST_P(Calls, AnswerWithTheirLineAndExitCode) {
+  const CallCase& c = GetParam();
+  ProgramRun result = run_quorvel(c.args);
+  EXPECT_EQ(result.exit_code, c.exit_code);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Calls,
+    testing::Values(CallCase{"no_argument", {}, 2, error_line(kUsage)},
+                    CallCase{"only_options", {"--json", "--xml"}, 2, error_line(kUsage)},
+                    CallCase{"help", {"--help"}, 0, kUsage + "\n"},
+                    CallCase{"short_help_before_unknown", {"-h", "--bogus"}, 0, kUsage + "\n"},
+                    CallCase{"unknown_before_version", {"--bogus", "--version"}, 2, error_line(kUsage)},
+                    CallCase{"double_dash_alone", {"--", "x.xml"}, 2, error_line(kUsage)},
+                    CallCase{"option_in_other_case", {"--Xml", "x.xml"}, 2, error_line(kUsage)},
+                    CallCase{"name_without_value", {"x.xml", "--name"}, 2, error_line(kUsage)},
+                    CallCase{"pages_without_value", {"x.xml", "--pages"}, 2, error_line(kUsage)},
+                    CallCase{"three_files", {"a", "b", "c"}, 2, error_line(kUsage)},
+                    CallCase{"single_dash_is_a_file", {"-H"}, 1, error_line("-H: No such file or directory")},
+                    CallCase{"missing_file", {"--json", "does-not-exist.xml"}, 1,
+                             error_line("does-not-exist.xml: No such file or directory")},
+                    CallCase{"directory", {"--json", "/"}, 1, error_line("/ ist keine Datei.")},
+                    CallCase{"pages_file_missing", {"--pages", "no-pages.json", "x.xml"}, 2,
+                             error_line("Seitentexte nicht lesbar: No such file or directory")}),
+    [](const testing::TestParamInfo<CallCase>& info) { return std::string(info.param.title); });
+
+TEST(Version, PrintsTheVersionObjectWhateverFollows) {
+  ProgramRun result = run_quorvel({"--version", "x.xml", "--bogus"});
+  EXPECT_EQ(result.exit_code, 0);
+  ASSERT_FALSE(result.out.empty());
+  EXPECT_EQ(result.out.back(), '\n');
+  auto object = nlohmann::json::parse(result.out);
+  EXPECT_EQ(object["core"], "v1.0.4");
+  EXPECT_EQ(object["program"], "quorvel");
+  EXPECT_EQ(object["en16931"], "EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)");
+  EXPECT_EQ(object["xrechnung"], "XRechnung-Schematron 2.6.0 für XRechnung 3.0.2 (KoSIT)");
+  EXPECT_EQ(object["xsd"], "XML-Schemata UBL 2.1 (OASIS) und UN/CEFACT CII D16B");
+  EXPECT_EQ(object.size(), 7u);
+  EXPECT_EQ(object["scope"].get<std::string>().size(), 269u);
+}
+
+TEST(Arguments, InvalidUtf8PanicsOnTheMainThreadWith101) {
+  ProgramRun result = run_quorvel({"--json", "\xff.xml"});
+  EXPECT_EQ(result.exit_code, 101);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("quorvel: panicked at src/")) << result.err;
+  EXPECT_EQ(result.err.back(), '\n');
+}
+
+TEST(InputFiles, FileOverTheLimitIsRefusedWithoutReading) {
+  ScratchDir dir;
+  std::string path = dir.write("big.xml", "");
+  std::filesystem::resize_file(path, 268435456 + 1);
+  ProgramRun result = run_quorvel({"--json", path});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, error_line(path + " ist zu groß (256 MB)."));
+}
+
+TEST(InputFiles, FifoIsNoFileAndDoesNotBlock) {
+  ScratchDir dir;
+  std::string path = (dir.path() / "pipe.xml").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  ProgramRun result = run_quorvel({"--json", path});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, error_line(path + " ist keine Datei."));
+}
+
+TEST(InputFiles, UnreadableFileGivesTheSystemText) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ScratchDir dir;
+  std::string path = dir.write("locked.xml", "<a/>");
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  ProgramRun result = run_quorvel({"--json", path});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, error_line(path + ": Permission denied"));
+}
+
+TEST(InputFiles, TooShortPdfHeaderIsNeitherPdfNorXml) {
+  ScratchDir dir;
+  std::string path = dir.write("a.pdf", "%PDF");
+  ProgramRun result = run_quorvel({"--json", path});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, error_line("a.pdf: Weder PDF noch Rechnungs-XML (UBL/CII)."));
+}
+
+TEST(InputFiles, DisplayNameFromNameOptionNamesTheUnknownFile) {
+  ScratchDir dir;
+  std::string path = dir.write("data.bin", "hello");
+  ProgramRun result = run_quorvel({"--name", "Anzeige.bin", "--json", path});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, error_line("Anzeige.bin: Weder PDF noch Rechnungs-XML (UBL/CII)."));
+}
+
+TEST(InputFiles, TwoXmlFilesAreRefusedAfterBothWereRead) {
+  ScratchDir dir;
+  std::string a = dir.write("a.xml", "<a/>");
+  std::string b = dir.write("b.xml", "<b/>");
+  ProgramRun result = run_quorvel({"--json", a, b});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, error_line("Bitte höchstens eine PDF und eine XML gemeinsam übergeben."));
+}
+
+struct PagesCase {
+  const char* title;
+  std::string content;
+  std::string reason_start;  // the start of the text after "Seitentexte nicht lesbar: "
+};
+
+class BadPages : public testing::TestWithParam<PagesCase> {};
+
+TEST_P(BadPages, EndTheRunWithExitCode2BeforeAnyFile) {
+  ScratchDir dir;
+  std::string pages = dir.write("pages.json", GetParam().content);
+  ProgramRun result = run_quorvel({"--pages", pages, "--json", "does-not-exist.xml"});
+  EXPECT_EQ(result.exit_code, 2);
+  auto object = nlohmann::json::parse(result.out);
+  std::string prefix = "Seitentexte nicht lesbar: " + GetParam().reason_start;
+  EXPECT_TRUE(object["error"].get<std::string>().starts_with(prefix)) << object["error"];
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageTexts, BadPages,
+    testing::Values(PagesCase{"byte_order_mark", "\xEF\xBB\xBF[\"a\"]", "expected value at line 1 column 1"},
+                    PagesCase{"not_utf8", "[\"\xC3\x28\"]", "stream did not contain valid UTF-8"},
+                    PagesCase{"object", "{\"a\":\"b\"}", "invalid type: an object"},
+                    PagesCase{"numbers", "[1, 2]", "invalid type: a number at element 1"},
+                    PagesCase{"nested", "[\"a\", [\"b\"]]", "invalid type: an array at element 2"},
+                    PagesCase{"trailing_text", "[\"a\"] x", "[json.exception.parse_error"},
+                    PagesCase{"empty_file", "", "[json.exception.parse_error"}),
+    [](const testing::TestParamInfo<PagesCase>& info) { return std::string(info.param.title); });
+
+}  // namespace
+}  // namespace quorvel::test
