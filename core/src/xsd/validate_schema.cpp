@@ -1,0 +1,242 @@
+// The schema step: pick the kind from the root, validate under the kind's lock,
+// translate each accepted violation into a German finding, list at most 50.
+#include "xsd/validate_schema.hpp"
+
+#include <array>
+#include <map>
+
+#include "lib/template_fill.hpp"
+#include "platform/text/unicode.hpp"
+#include "xsd/messages.hpp"
+
+namespace quorvel::xsd {
+namespace {
+
+struct PrefixRow {
+  std::string_view ns;
+  std::string_view prefix;
+};
+
+constexpr PrefixRow kSchemaPathPrefixes[] = {
+    {"urn:un:unece:uncefact:data:standard:QualifiedDataType:100", "qdt"},
+    {"urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100", "udt"},
+    {"urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100", "rsm"},
+    {"urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100", "ram"},
+    {"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2", "cbc"},
+    {"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2", "cac"},
+    {"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2", "ext"},
+};
+
+enum class Match { exact, prefix };
+
+struct TranslationRow {
+  Match match;
+  std::string_view code;
+  std::string_view must_contain;  // the text must contain this (empty: no condition)
+  bool with_name;                 // the template takes the name, else the text
+  std::string_view message;
+};
+
+constexpr TranslationRow kTranslations[] = {
+    {Match::exact, "cvc-elt.1", "", true, messages::kUndeclared},
+    {Match::exact, "cvc-complex-type.4", "", false, messages::kMissingAttribute},
+    {Match::exact, "cvc-complex-type.2.4", "is not allowed", true, messages::kNotAllowedHere},
+    {Match::exact, "cvc-complex-type.2.4", "", false, messages::kIncomplete},
+    {Match::exact, "cvc-complex-type.3.2.2", "", true, messages::kAttributeNotAllowed},
+    {Match::prefix, "cvc-datatype-valid", "", false, messages::kDatatype},
+    {Match::prefix, "cvc-type", "", false, messages::kDatatype},
+    {Match::prefix, "cvc-simple-type", "", false, messages::kDatatype},
+    {Match::prefix, "cvc-enumeration", "", false, messages::kEnumeration},
+    {Match::prefix, "cvc-pattern", "", false, messages::kPattern},
+};
+
+// Locations of accepted violations, kept so that "is an earlier location a byte-prefix
+// of this one" costs one walk along the new location, however many there are.
+class LocationTrie {
+ public:
+  bool has_prefix_of(std::string_view location) const {
+    std::size_t node = 0;
+    if (terminal_[node]) return true;
+    for (char c : location) {
+      auto it = edges_.find({node, c});
+      if (it == edges_.end()) return false;
+      node = it->second;
+      if (terminal_[node]) return true;
+    }
+    return false;
+  }
+  void insert(std::string_view location) {
+    std::size_t node = 0;
+    for (char c : location) {
+      auto [it, added] = edges_.try_emplace({node, c}, terminal_.size());
+      if (added) terminal_.push_back(false);
+      node = it->second;
+    }
+    terminal_[node] = true;
+  }
+
+ private:
+  std::map<std::pair<std::size_t, char>, std::size_t> edges_;
+  std::vector<bool> terminal_ = {false};
+};
+
+void push_abort(official::OfficialOutcome& outcome, std::string_view failure) {
+  push_finding(outcome.findings, "error", messages::kRuleXsd, messages::kLayer, std::nullopt,
+               fill(messages::kNotPossible, {failure}));
+}
+
+}  // namespace
+
+void record_schema_violations(const std::vector<SchemaViolation>& violations, official::OfficialOutcome& outcome) {
+  LocationTrie accepted;
+  for (const SchemaViolation& violation : violations) {
+    TranslatedSchemaError translated = translate_schema_error(violation.message);
+    std::string_view location = violation.path ? std::string_view(*violation.path) : std::string_view();
+    if (translated.rule == "cvc-elt.1" && accepted.has_prefix_of(location)) continue;
+    accepted.insert(location);
+    ++outcome.xsdErrors;
+    if (outcome.xsdErrors > max_listed_schema_errors) continue;
+    std::optional<std::string> hint;
+    if (violation.path) hint = fill(messages::kLocation, {*violation.path});
+    push_finding(outcome.findings, "error", translated.rule, messages::kLayer, std::nullopt,
+                 std::move(translated.message), hint);
+  }
+  if (outcome.xsdErrors > max_listed_schema_errors) {
+    push_finding(outcome.findings, "error", messages::kRuleXsd, messages::kLayer, std::nullopt,
+                 fill(messages::kMoreErrors, {std::to_string(outcome.xsdErrors - max_listed_schema_errors)}));
+  }
+}
+
+std::unique_lock<std::mutex> SchemaSetSlot::acquire() {
+  std::call_once(once_, [this] { content_.emplace(build_()); });
+  return std::unique_lock<std::mutex>(lock_);
+}
+
+SchemaSetSlot& schema_set_for(SchemaKind kind) {
+  static std::array<SchemaSetSlot, 3> slots = {
+      SchemaSetSlot([] { return build_schema_set(SchemaKind::ubl_invoice); }),
+      SchemaSetSlot([] { return build_schema_set(SchemaKind::ubl_credit_note); }),
+      SchemaSetSlot([] { return build_schema_set(SchemaKind::cii_d16b); }),
+  };
+  return slots[static_cast<std::size_t>(kind)];
+}
+
+TranslatedSchemaError translate_schema_error(std::string_view message) {
+  std::string_view code;
+  std::string_view text = message;
+  if (message.starts_with("[")) {
+    std::size_t close = message.find(']');
+    if (close != std::string_view::npos) {
+      code = message.substr(1, close - 1);
+      text = platform::text::trim_white_space(message.substr(close + 1));
+    }
+  }
+  if (text.ends_with(")")) {
+    std::size_t cut = text.rfind(" (/");
+    if (cut != std::string_view::npos) text = text.substr(0, cut);
+  }
+  std::string_view name;
+  if (std::size_t first = text.find('\''); first != std::string_view::npos) {
+    std::size_t second = text.find('\'', first + 1);
+    name = second == std::string_view::npos ? text.substr(first + 1) : text.substr(first + 1, second - first - 1);
+  }
+
+  TranslatedSchemaError result{code.empty() ? std::string(messages::kRuleXsd) : std::string(code), std::string(text)};
+  for (const TranslationRow& row : kTranslations) {
+    bool code_matches = row.match == Match::exact ? code == row.code : code.starts_with(row.code);
+    if (!code_matches) continue;
+    if (!row.must_contain.empty() && text.find(row.must_contain) == std::string_view::npos) continue;
+    result.message = fill(row.message, {row.with_name ? name : text});
+    break;
+  }
+  return result;
+}
+
+std::string shorten_schema_path(std::string_view path) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view piece = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (piece.empty()) continue;
+
+    bool attribute = piece.starts_with("@");
+    if (attribute) piece.remove_prefix(1);
+    std::string_view ns;
+    std::string_view local = piece;
+    if (piece.starts_with("Q{")) {
+      std::size_t close = piece.find('}');
+      if (close == std::string_view::npos) {
+        local = piece.substr(2);
+      } else {
+        ns = piece.substr(2, close - 2);
+        local = piece.substr(close + 1);
+      }
+    }
+    std::string_view name = local;
+    std::string_view position;
+    if (std::size_t bracket = local.find('['); bracket != std::string_view::npos) {
+      name = local.substr(0, bracket);
+      position = local.substr(bracket);
+      while (!position.empty() && (position.front() == '[' || position.front() == ']')) position.remove_prefix(1);
+      while (!position.empty() && (position.back() == '[' || position.back() == ']')) position.remove_suffix(1);
+    }
+
+    out.push_back('/');
+    if (attribute) out.push_back('@');
+    for (const PrefixRow& row : kSchemaPathPrefixes) {
+      if (row.ns == ns) {
+        out.append(row.prefix).push_back(':');
+        break;
+      }
+    }
+    out.append(name);
+    if (!position.empty() && position != "1") out.append("[").append(position).append("]");
+  }
+  return out;
+}
+
+void validate_schema_with(std::string_view text, official::OfficialOutcome& outcome,
+                          const std::function<SchemaSetSlot&(SchemaKind)>& slots) {
+  std::optional<ParsedDocument> doc = parse_for_validation(text);
+  if (!doc) return;
+  std::optional<SchemaKind> kind = schema_kind_of(*doc);
+  if (!kind) return;
+
+  ValidatorRun run;
+  {
+    SchemaSetSlot& slot = slots(*kind);
+    std::unique_lock<std::mutex> lock = slot.acquire();
+    const Result<CompiledSchemaSet>& schema = slot.content();
+    if (!schema) {
+      std::string failure = schema.error();
+      lock.unlock();
+      push_abort(outcome, failure);
+      return;
+    }
+    run = run_validator(*schema, *doc, ReaderLimits{});
+  }
+  doc.reset();
+
+  if (!run.finished) {
+    push_abort(outcome, fill(messages::kAborted, {run.failure}));
+    return;
+  }
+  std::vector<SchemaViolation> violations;
+  violations.reserve(run.errors.size());
+  for (RawSchemaError& error : run.errors) {
+    std::optional<std::string> path;
+    if (error.path) path = shorten_schema_path(*error.path);
+    violations.push_back(SchemaViolation{std::move(error.message), std::move(path)});
+  }
+  outcome.xsd = std::string(schema_kind_label(*kind));
+  record_schema_violations(violations, outcome);
+}
+
+void validate_schema(std::string_view text, official::OfficialOutcome& outcome) {
+  validate_schema_with(text, outcome, schema_set_for);
+}
+
+}  // namespace quorvel::xsd
