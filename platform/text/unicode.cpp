@@ -100,4 +100,15 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::string remove_white_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Step step = decode_utf8_at(text, i);
+    if (!step.valid || !is_white_space(step.cp)) out.append(text.substr(i, step.length));
+    i += step.length;
+  }
+  return out;
+}
+
 }  // namespace quorvel::platform::text

@@ -29,4 +29,8 @@ std::string to_lower(std::string_view text);
 // `text` without leading and trailing White_Space characters.
 std::string_view trim_white_space(std::string_view text);
 
+// `text` with every White_Space character removed wherever it stands (invalid bytes kept):
+// for Base64 content broken over lines and indented.
+std::string remove_white_space(std::string_view text);
+
 }  // namespace quorvel::platform::text

@@ -62,4 +62,10 @@ TEST(Unicode, TrimsUnicodeWhiteSpaceOnly) {
   for (const auto& c : cases) EXPECT_EQ(text::trim_white_space(c.in), c.out) << c.in;
 }
 
+TEST(Unicode, RemovesWhiteSpaceWhereverItStands) {
+  EXPECT_EQ(text::remove_white_space("  QU\r\nJD\tRA\xC2\xA0==\xE2\x80\xA9 "), "QUJDRA==");
+  EXPECT_EQ(text::remove_white_space("a\xFF b"), "a\xFF" "b");
+  EXPECT_EQ(text::remove_white_space(""), "");
+}
+
 }  // namespace
