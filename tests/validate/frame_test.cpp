@@ -6,10 +6,7 @@
 namespace quorvel::validate {
 namespace {
 
-using testing::only;
-using testing::rules_of;
-using testing::run;
-using testing::sample_invoice;
+using namespace testing;  // the sample invoice and its helpers
 
 TEST(ValidateInvoice, ACleanInvoiceGetsTheSingleOkNote) {
   Findings findings = run(sample_invoice());

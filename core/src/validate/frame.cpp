@@ -32,13 +32,6 @@ void emit(Findings& findings, const Rule& rule, std::initializer_list<std::strin
   push_finding(findings, rule.severity, rule.rule, rule.layer, rule.bt, fill(rule.message, values), rule.hint);
 }
 
-bool in_list(std::string_view code, std::initializer_list<std::string_view> list) {
-  for (std::string_view entry : list) {
-    if (entry == code) return true;
-  }
-  return false;
-}
-
 void soften_sub_line_findings(Findings& findings, std::size_t from) {
   for (std::size_t i = from; i < findings.size(); ++i) {
     if (findings[i].severity != "error") continue;

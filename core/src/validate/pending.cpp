@@ -4,22 +4,12 @@
 
 namespace quorvel::validate {
 
-void check_dates(const ubl::Invoice&, Findings&) {}
-void check_code_lists(const ubl::Invoice&, Findings&) {}
-void check_electronic_addresses(const ubl::Invoice&, Findings&) {}
 void check_lines(const ubl::Invoice&, Findings&) {}
 void check_document_allowances_charges(const ubl::Invoice&, const Flags&, Findings&) {}
 std::vector<const ubl::InvoiceLine*> check_totals(const ubl::Invoice&, const Flags&, Findings&) { return {}; }
 void check_vat_breakdown(const ubl::Invoice&, const std::vector<const ubl::InvoiceLine*>&, const Flags&, Findings&) {}
 TaxIdentifiers check_tax_identifiers(const ubl::Invoice&, const Flags&, Findings&) { return {}; }
-void check_payment_means(const ubl::Invoice&, const Flags&, Findings&) {}
 void check_xrechnung_rules(const ubl::Invoice&, const TaxIdentifiers&, Findings&) {}
 void check_issue_date_future(const ubl::Invoice&, std::chrono::year_month_day, Findings&) {}
-void downgrade_zugferd1_findings(const ubl::FormatInfo&, Findings&) {}
-void check_leitweg_ids(const ubl::Invoice&, bool, Findings&) {}
-
-void add_ok_finding(Findings& findings) {
-  if (findings.empty()) push_finding_text(findings, "info", "OK", "Format", std::nullopt, "Alle geprüften Regeln sind erfüllt.");
-}
 
 }  // namespace quorvel::validate

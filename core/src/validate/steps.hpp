@@ -38,9 +38,6 @@ void emit(Findings& findings, const Rule& rule);
 // Appends the rule with its template filled by `values`.
 void emit(Findings& findings, const Rule& rule, std::initializer_list<std::string_view> values);
 
-// Codes of a fixed code list: exact, case-sensitive membership.
-bool in_list(std::string_view code, std::initializer_list<std::string_view> list);
-
 void check_profile_notes(const ubl::Invoice& invoice, const Flags& flags, Findings& findings);
 void check_mandatory_fields(const ubl::Invoice& invoice, const Flags& flags, Findings& findings);
 void check_dates(const ubl::Invoice& invoice, Findings& findings);
