@@ -46,6 +46,9 @@ std::optional<xml::Node> first_by_path(xml::Node node, std::string_view step);
 // The elements reached by `path`, in document order; a path without steps gives `node`.
 std::vector<xml::Node> select_path(xml::Node node, std::string_view path);
 
+// The first element reached by `path` (first_by_path for one step), or none.
+std::optional<xml::Node> first_of_path(xml::Node node, std::string_view path);
+
 // The element's text (all text of its subtree) trimmed of Unicode white space; none when
 // that is empty.
 std::optional<std::string> element_text(xml::Node element);
@@ -65,6 +68,10 @@ std::optional<std::string> raw_text_by_path(xml::Node node, std::string_view pat
 // The element's text with its "schemeID" attribute as scheme; recorded as the text alone
 // or as "text  [scheme]".
 std::optional<Identifier> read_identifier(FieldList& fields, xml::Node element, std::string_view bt);
+
+// read_identifier on the first element reached by `path`; none when nothing is reached.
+std::optional<Identifier> identifier_by_path(FieldList& fields, xml::Node node, std::string_view path,
+                                             std::string_view bt);
 
 // Appends one FieldRecord: label bt_label(bt), path the element's location, context a
 // copy of the list's current context.

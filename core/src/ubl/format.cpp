@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ubl/text_util.hpp"
+#include "platform/text/unicode.hpp"
 
 namespace quorvel::ubl {
 namespace {
@@ -96,7 +96,7 @@ std::optional<std::string> to_text(std::optional<std::string_view> value) {
 }  // namespace
 
 void recognise_profile(FormatInfo& format) {
-  const std::string id = format.customizationId ? unicode_lower(*format.customizationId) : std::string();
+  const std::string id = format.customizationId ? platform::text::to_lower(*format.customizationId) : std::string();
   format.extension = contains(id, "#conformant#") && contains(id, "kosit:extension");
   for (const ProfileRow& row : kProfileRows) {
     if (!row_holds(row, id)) continue;

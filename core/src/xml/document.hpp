@@ -46,9 +46,9 @@ class Node {
   std::vector<Attribute> attributes() const;
   // The first attribute with this local name (namespace not looked at), untrimmed.
   std::optional<std::string_view> attribute(std::string_view local_name) const;
-  // The prefix bound to `uri` among the element's in-scope declarations, the first that
-  // binds it in the tree's order; "" for a default namespace, "xml" for the XML
-  // namespace, none when no declaration binds it.
+  // The non-empty prefix bound to `uri` among the element's in-scope declarations (the
+  // nearest declaration first), "xml" for the XML namespace, none otherwise (also for a
+  // namespace that is only the default namespace).
   std::optional<std::string_view> prefix_for(std::string_view uri) const;
 
   // Text, comment and processing-instruction nodes: their character data.
@@ -70,7 +70,9 @@ class Node {
  private:
   friend class XmlDocument;
   friend Node next_in_subtree(Node current, Node subtree_root);
-  Node(const detail::DocumentData* doc, std::uint32_t index) : doc_(doc), index_(index) {}
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // the tree's "no such node"
+  Node(const detail::DocumentData* doc, std::uint32_t index)
+      : doc_(index == kNone ? nullptr : doc), index_(index == kNone ? 0 : index) {}
 
   const detail::DocumentData* doc_ = nullptr;
   std::uint32_t index_ = 0;

@@ -1,0 +1,177 @@
+// The mappings' only way into the XML tree: step paths over local names, trimmed texts
+// and attributes, and the recording of every business-term value with its location.
+// Attachments are decoded in attachment.cpp.
+#include "ubl/fields.hpp"
+
+#include <algorithm>
+
+#include "ubl/labels.hpp"
+#include "platform/text/unicode.hpp"
+
+namespace quorvel::ubl {
+namespace {
+
+// Calls `visit` with each non-empty part of `text` between separators.
+template <class Visit>
+void for_each_part(std::string_view text, char separator, Visit visit) {
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    std::size_t end = text.find(separator, begin);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > begin) {
+      if (!visit(text.substr(begin, end - begin))) return;
+    }
+    begin = end + 1;
+  }
+}
+
+std::string_view local_part(std::string_view alternative) {
+  const std::size_t colon = alternative.find(':');
+  return colon == std::string_view::npos ? alternative : alternative.substr(colon + 1);
+}
+
+// Ranks the element children of `parent` among the children of the same local name; 0
+// marks the only one of its name. Counted once per parent, so that the locations of the
+// thousands of lines of a large invoice stay linear.
+void rank_children(FieldList::LocationCache& cache, xml::Node parent) {
+  const std::vector<xml::Node> children = parent.child_elements();
+  std::unordered_map<std::string_view, std::uint32_t> counts;
+  for (const xml::Node& child : children) ++counts[child.local_name()];
+  std::unordered_map<std::string_view, std::uint32_t> seen;
+  for (const xml::Node& child : children) {
+    const std::string_view name = child.local_name();
+    const std::uint32_t rank = ++seen[name];
+    cache.rank[child.index()] = counts[name] >= 2 ? rank : 0;
+  }
+}
+
+const std::string& location_step(FieldList::LocationCache& cache, xml::Node element) {
+  if (auto it = cache.step.find(element.index()); it != cache.step.end()) return it->second;
+  std::string step;
+  const std::string_view uri = element.namespace_uri();
+  if (!uri.empty()) {
+    if (const std::optional<std::string_view> prefix = element.prefix_for(uri); prefix && !prefix->empty()) {
+      step.append(*prefix).append(":");
+    }
+  }
+  step += element.local_name();
+  const xml::Node parent = element.parent();
+  if (parent) {
+    if (!cache.rank.contains(element.index())) rank_children(cache, parent);
+    if (const std::uint32_t rank = cache.rank[element.index()]; rank != 0) {
+      step += "[" + std::to_string(rank) + "]";
+    }
+  }
+  return cache.step.emplace(element.index(), std::move(step)).first->second;
+}
+
+std::string location_with(FieldList::LocationCache& cache, xml::Node element) {
+  std::vector<const std::string*> steps;
+  for (xml::Node at = element; at && at.is_element(); at = at.parent()) steps.push_back(&location_step(cache, at));
+  std::string out;
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) out.append("/").append(**it);
+  return out;
+}
+
+}  // namespace
+
+bool step_matches(std::string_view step, std::string_view local_name) {
+  bool matched = false;
+  for_each_part(step, '|', [&](std::string_view alternative) {
+    matched = local_part(alternative) == local_name;
+    return !matched;
+  });
+  return matched;
+}
+
+std::vector<xml::Node> children_by_step(xml::Node node, std::string_view step) {
+  std::vector<xml::Node> out;
+  for (xml::Node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.is_element() && step_matches(step, child.local_name())) out.push_back(child);
+  }
+  return out;
+}
+
+std::optional<xml::Node> first_by_path(xml::Node node, std::string_view step) {
+  for (xml::Node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.is_element() && step_matches(step, child.local_name())) return child;
+  }
+  return std::nullopt;
+}
+
+std::vector<xml::Node> select_path(xml::Node node, std::string_view path) {
+  std::vector<xml::Node> current{node};
+  for_each_part(path, '/', [&](std::string_view step) {
+    std::vector<xml::Node> next;
+    for (const xml::Node& at : current) {
+      std::vector<xml::Node> matched = children_by_step(at, step);
+      next.insert(next.end(), matched.begin(), matched.end());
+    }
+    current = std::move(next);
+    return !current.empty();
+  });
+  return current;
+}
+
+std::optional<xml::Node> first_of_path(xml::Node node, std::string_view path) {
+  const std::vector<xml::Node> reached = select_path(node, path);
+  if (reached.empty()) return std::nullopt;
+  return reached.front();
+}
+
+std::optional<std::string> element_text(xml::Node element) {
+  const std::string text = element.text();
+  const std::string_view trimmed = platform::text::trim_white_space(text);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+std::optional<std::string> attribute_value(xml::Node element, std::string_view local_name) {
+  const std::optional<std::string_view> value = element.attribute(local_name);
+  if (!value) return std::nullopt;
+  const std::string_view trimmed = platform::text::trim_white_space(*value);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+std::optional<std::string> text_by_path(FieldList& fields, xml::Node node, std::string_view path,
+                                        std::string_view bt) {
+  const std::optional<xml::Node> element = first_of_path(node, path);
+  if (!element) return std::nullopt;
+  std::optional<std::string> text = element_text(*element);
+  if (text) record_field(fields, bt, *text, *element);
+  return text;
+}
+
+std::optional<std::string> raw_text_by_path(xml::Node node, std::string_view path) {
+  const std::optional<xml::Node> element = first_of_path(node, path);
+  if (!element) return std::nullopt;
+  return element->text();
+}
+
+std::optional<Identifier> read_identifier(FieldList& fields, xml::Node element, std::string_view bt) {
+  std::optional<std::string> text = element_text(element);
+  if (!text) return std::nullopt;
+  Identifier identifier{*text, attribute_value(element, "schemeID")};
+  record_field(fields, bt, identifier.scheme ? *text + "  [" + *identifier.scheme + "]" : *text, element);
+  return identifier;
+}
+
+std::optional<Identifier> identifier_by_path(FieldList& fields, xml::Node node, std::string_view path,
+                                             std::string_view bt) {
+  const std::optional<xml::Node> element = first_of_path(node, path);
+  if (!element) return std::nullopt;
+  return read_identifier(fields, *element, bt);
+}
+
+void record_field(FieldList& fields, std::string_view bt, std::string value, xml::Node element) {
+  fields.records.push_back(FieldRecord{std::string(bt), std::string(bt_label(bt)), std::move(value),
+                                       location_with(fields.cache, element), fields.context});
+}
+
+std::string xml_location(xml::Node element) {
+  FieldList::LocationCache cache;
+  return location_with(cache, element);
+}
+
+}  // namespace quorvel::ubl
