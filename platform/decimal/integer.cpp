@@ -1,5 +1,6 @@
 // Integer arithmetic: 64-bit fast paths with overflow detection, cpp_int beyond them,
 // and the digit bound on every result that can grow.
+#include <charconv>
 #include <limits>
 
 #include "platform/decimal/big.hpp"
@@ -74,7 +75,14 @@ std::string Integer::to_string() const { return big_ ? big_->value.str() : std::
 
 double Integer::to_double() const {
   if (!big_) return static_cast<double>(small_);
-  return big_->value.convert_to<double>();
+  // from_chars rounds correctly to nearest; beyond the double range it reports instead.
+  const std::string text = big_->value.str();
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    return sign() < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+  return value;
 }
 
 bool operator==(const Integer& a, const Integer& b) {

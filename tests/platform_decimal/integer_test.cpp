@@ -2,6 +2,8 @@
 // as the check-digit rules build them, and truncating division as XPath's idiv and mod.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/decimal/integer.hpp"
 
 namespace dec = quorvel::platform::decimal;
@@ -72,6 +74,8 @@ TEST(Integer, ComputesCheckDigitsOfLongNumbers) {
   EXPECT_EQ(mod(sixty.negated(), 97)->to_string(), "-10");
   EXPECT_DOUBLE_EQ(sixty.to_double(), 1.2345678901234568e59);
   const Integer huge = Integer::parse(std::string(dec::kMaxDigits, '9')).value();
+  EXPECT_EQ(huge.to_double(), INFINITY);
+  EXPECT_EQ(huge.negated().to_double(), -INFINITY);
   EXPECT_EQ(add(huge, 1).error(), NumError::too_large);
   EXPECT_EQ(mul(huge, 10).error(), NumError::too_large);
   EXPECT_TRUE(mul(huge, 0).ok());
