@@ -1,0 +1,157 @@
+// Step paths, trimmed texts, identifiers, locations and attachment decoding.
+#include <gtest/gtest.h>
+
+#include "ubl/fields.hpp"
+#include "xml/digest.hpp"
+
+namespace quorvel::ubl {
+namespace {
+
+xml::XmlDocument parse(const std::string& text) {
+  Result<xml::XmlDocument> document = xml::parse_xml_document(text);
+  EXPECT_TRUE(document.ok()) << (document.ok() ? "" : document.error());
+  return std::move(document).value();
+}
+
+TEST(StepPaths, AlternativesCompareLocalNamesOnly) {
+  const xml::XmlDocument doc = parse(
+      "<r xmlns:a='urn:a' xmlns:b='urn:b'><a:ID>1</a:ID><IssuerAssignedID>2</IssuerAssignedID><b:ID>3</b:ID>"
+      "<Other>4</Other></r>");
+  std::vector<std::string> texts;
+  for (const xml::Node& n : children_by_step(doc.root_element(), "ram:IssuerAssignedID|ram:ID")) {
+    texts.push_back(n.text());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_TRUE(step_matches("x:ID|y:Name", "Name"));
+  EXPECT_FALSE(step_matches("x:ID", "id"));
+  EXPECT_TRUE(step_matches("ID", "ID"));
+}
+
+TEST(StepPaths, SelectPathSkipsEmptyStepsAndStopsAtNothing) {
+  const xml::XmlDocument doc = parse("<r><a><b>1</b><b>2</b></a><a><b>3</b></a></r>");
+  const xml::Node root = doc.root_element();
+  EXPECT_EQ(select_path(root, "/a//b/").size(), 3u);
+  EXPECT_EQ(select_path(root, "x/b").size(), 0u);
+  ASSERT_EQ(select_path(root, "").size(), 1u);
+  EXPECT_EQ(select_path(root, "")[0], root);
+  EXPECT_FALSE(first_by_path(root, "a/b").has_value());  // one step: "/" is no separator
+}
+
+TEST(FieldReading, OnlyTheFirstElementReachedCounts) {
+  const xml::XmlDocument doc = parse("<r><n>  </n><n>text</n><m> \t x <i>y</i> </m><!-- c --></r>");
+  FieldList fields;
+  EXPECT_FALSE(text_by_path(fields, doc.root_element(), "n", "BT-1").has_value());
+  EXPECT_TRUE(fields.records.empty());
+  EXPECT_EQ(text_by_path(fields, doc.root_element(), "m", "BT-22"), "x y");
+  EXPECT_EQ(raw_text_by_path(doc.root_element(), "m"), " \t x y ");
+  EXPECT_EQ(raw_text_by_path(doc.root_element(), "n"), "  ");
+  EXPECT_FALSE(raw_text_by_path(doc.root_element(), "z").has_value());
+  ASSERT_EQ(fields.records.size(), 1u);
+  EXPECT_EQ(fields.records[0].label, "Rechnungshinweis");
+  EXPECT_EQ(fields.records[0].path, "/r/m");
+  EXPECT_FALSE(fields.records[0].context.has_value());
+}
+
+TEST(FieldReading, IdentifiersRecordTheirScheme) {
+  const xml::XmlDocument doc =
+      parse("<r><id schemeID=' 0088 '>4000</id><id schemeID='  '>5000</id><id>6000</id><id schemeID='x'/></r>");
+  FieldList fields;
+  fields.context = "Position 2";
+  const std::vector<xml::Node> ids = children_by_step(doc.root_element(), "id");
+  const std::optional<Identifier> with = read_identifier(fields, ids[0], "BT-29");
+  const std::optional<Identifier> blank = read_identifier(fields, ids[1], "BT-29");
+  const std::optional<Identifier> without = read_identifier(fields, ids[2], "BT-29");
+  EXPECT_FALSE(read_identifier(fields, ids[3], "BT-29").has_value());
+  ASSERT_TRUE(with && blank && without);
+  EXPECT_EQ(with->scheme, "0088");
+  EXPECT_FALSE(blank->scheme.has_value());
+  ASSERT_EQ(fields.records.size(), 3u);
+  EXPECT_EQ(fields.records[0].value, "4000  [0088]");
+  EXPECT_EQ(fields.records[1].value, "5000");
+  EXPECT_EQ(fields.records[2].value, "6000");
+  EXPECT_EQ(fields.records[0].path, "/r/id[1]");
+  EXPECT_EQ(fields.records[0].context, "Position 2");
+}
+
+TEST(FieldReading, AttributesAreTrimmedAndTheFirstOfTheirNameCounts) {
+  const xml::XmlDocument doc = parse("<r xmlns:p='urn:p'><e p:unitCode=' ' unitCode='C62' listID=' L '/></r>");
+  const xml::Node e = *first_by_path(doc.root_element(), "e");
+  EXPECT_FALSE(attribute_value(e, "unitCode").has_value());
+  EXPECT_EQ(attribute_value(e, "listID"), "L");
+  EXPECT_FALSE(attribute_value(e, "missing").has_value());
+}
+
+TEST(Locations, PrefixesAndPositions) {
+  const xml::XmlDocument doc = parse(
+      "<rsm:Root xmlns:rsm='urn:r'><ram:Note xmlns:ram='urn:a'/><ram:Note xmlns:ram='urn:a'/>"
+      "<Note xmlns='urn:d'><x:Deep xmlns:x='urn:x'><x:Leaf/></x:Deep></Note><Single/>"
+      "<xml:lang-holder xmlns:xml='http://www.w3.org/XML/1998/namespace'/></rsm:Root>");
+  const xml::Node root = doc.root_element();
+  const std::vector<xml::Node> notes = children_by_step(root, "Note");
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(xml_location(notes[0]), "/rsm:Root/ram:Note[1]");
+  EXPECT_EQ(xml_location(notes[1]), "/rsm:Root/ram:Note[2]");
+  EXPECT_EQ(xml_location(notes[2]), "/rsm:Root/Note[3]");
+  EXPECT_EQ(xml_location(*first_of_path(root, "Note/Deep/Leaf")), "/rsm:Root/Note[3]/x:Deep/x:Leaf");
+  EXPECT_EQ(xml_location(*first_by_path(root, "Single")), "/rsm:Root/Single");
+  EXPECT_EQ(xml_location(*first_by_path(root, "lang-holder")), "/rsm:Root/xml:lang-holder");
+}
+
+TEST(Locations, ManySiblingsStayLinear) {
+  std::string text = "<r>";
+  for (int i = 0; i < 50000; ++i) text += "<l><id>1</id></l>";
+  text += "</r>";
+  const xml::XmlDocument doc = parse(text);
+  FieldList fields;
+  for (const xml::Node& line : children_by_step(doc.root_element(), "l")) text_by_path(fields, line, "id", "BT-126");
+  ASSERT_EQ(fields.records.size(), 50000u);
+  EXPECT_EQ(fields.records.back().path, "/r/l[50000]/id");
+}
+
+struct AttachmentCase {
+  const char* name;
+  const char* element;
+  std::optional<std::string> filename;
+  std::optional<std::string> mime;
+  bool decodes;
+  std::string bytes;
+  std::string display;
+};
+
+TEST(Attachments, DecodeOrWarn) {
+  const AttachmentCase cases[] = {
+      {"wrapped and indented", "<o>\n  SGFs\n  bG8=\n</o>", "a.txt", "text/plain", true, "Hallo",
+       "a.txt (text/plain)"},
+      {"empty element", "<o/>", "leer.pdf", "application/pdf", true, "", "leer.pdf (application/pdf)"},
+      {"broken without name or type", "<o>SGFsbG8</o>", std::nullopt, std::nullopt, false, "",
+       "eingebettete Datei ()"},
+      {"non-zero leftover bits", "<o>SGFsbG9=</o>", "b", std::nullopt, false, "", "b ()"},
+  };
+  for (const AttachmentCase& c : cases) {
+    const xml::XmlDocument doc = parse(c.element);
+    Invoice invoice;
+    Attachment attachment;
+    attachment.filename = c.filename;
+    attachment.mime = c.mime;
+    FieldList fields;
+    decode_attachment(invoice, attachment, doc.root_element(), fields);
+    ASSERT_EQ(fields.records.size(), 1u) << c.name;
+    EXPECT_EQ(fields.records[0].bt, "BT-125") << c.name;
+    EXPECT_EQ(fields.records[0].value, c.display) << c.name;
+    EXPECT_EQ(attachment.hasContent, c.decodes) << c.name;
+    if (c.decodes) {
+      EXPECT_EQ(attachment.size, c.bytes.size()) << c.name;
+      EXPECT_EQ(attachment.sha256, xml::sha256_hex(c.bytes)) << c.name;
+      EXPECT_TRUE(invoice.parseWarnings.empty()) << c.name;
+    } else {
+      EXPECT_FALSE(attachment.size.has_value()) << c.name;
+      EXPECT_FALSE(attachment.sha256.has_value()) << c.name;
+      EXPECT_EQ(invoice.parseWarnings,
+                std::vector<std::string>{"Anlage " + c.display + ": Base64-Inhalt ist nicht dekodierbar."})
+          << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::ubl

@@ -1,0 +1,76 @@
+// parse_invoice_xml: root elements, refusals and the CII namespace warning.
+#include <gtest/gtest.h>
+
+#include "ubl_helpers.hpp"
+
+namespace quorvel::ubl {
+namespace {
+
+struct RootCase {
+  const char* text;
+  bool ok;
+  const char* syntax_or_message;
+  const char* document;
+};
+
+TEST(ParseInvoiceXml, RootElements) {
+  const RootCase cases[] = {
+      {"<Invoice xmlns='urn:oasis:names:specification:ubl:schema:xsd:Invoice-2'/>", true, "UBL", "Invoice"},
+      {"<CreditNote xmlns='urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2'/>", true, "UBL", "CreditNote"},
+      {"<r:CrossIndustryInvoice xmlns:r='urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100'/>", true,
+       "CII", "Invoice"},
+      {"<CrossIndustryDocument xmlns='urn:other'/>", true, "ZUGFeRD 1.0 (CII-Vorgänger)", "Invoice"},
+      {"<Order xmlns='urn:oasis:names:specification:ubl:schema:xsd:Order-2'/>", false,
+       "Die Datei ist eine Bestellung (Order-X / UBL Order), keine Rechnung.", ""},
+      {"<SCRDMCCBDACIOMessageStructure/>", false,
+       "Die Datei ist eine Bestellung (Order-X / UBL Order), keine Rechnung.", ""},
+      {"<Invoice xmlns='urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2'/>", false,
+       "Unbekanntes XML-Format: Wurzelelement <Invoice> im Namensraum "
+       "„urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2“. Unterstützt werden UBL 2.1 "
+       "Invoice/CreditNote und UN/CEFACT CII.",
+       ""},
+      {"<Invoice/>", false,
+       "Unbekanntes XML-Format: Wurzelelement <Invoice> im Namensraum „“. Unterstützt werden UBL 2.1 "
+       "Invoice/CreditNote und UN/CEFACT CII.",
+       ""},
+      {"<x>", false, "XML ist nicht wohlgeformt: ", ""},
+  };
+  for (const RootCase& c : cases) {
+    Result<Invoice> result = parse_invoice_xml(c.text);
+    ASSERT_EQ(result.ok(), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(result->format.syntax, c.syntax_or_message) << c.text;
+      EXPECT_EQ(result->format.document, c.document) << c.text;
+      EXPECT_TRUE(result->parseWarnings.empty()) << c.text;
+    } else {
+      EXPECT_TRUE(result.error().starts_with(c.syntax_or_message)) << result.error();
+    }
+  }
+}
+
+TEST(ParseInvoiceXml, CiiWithoutNamespaceIsReadWithAWarning) {
+  const Invoice invoice = testing::parse_ok("<CrossIndustryInvoice/>");
+  EXPECT_EQ(invoice.format.syntax, "CII");
+  EXPECT_EQ(invoice.format.rootNamespace, "");
+  EXPECT_EQ(invoice.parseWarnings, std::vector<std::string>{"Unerwarteter CII-Namensraum: "});
+  EXPECT_EQ(invoice.format.label, "unbekannt · CII");
+}
+
+TEST(ParseInvoiceXml, SpecificationIdentifierIsTrimmedAndKeptRaw) {
+  const Invoice padded = testing::parse_ok(testing::ubl_invoice("<cbc:CustomizationID> urn:cen.eu:en16931:2017 "
+                                                                "</cbc:CustomizationID>"));
+  EXPECT_EQ(padded.format.customizationId, "urn:cen.eu:en16931:2017");
+  EXPECT_EQ(padded.format.rawCustomizationId, " urn:cen.eu:en16931:2017 ");
+  EXPECT_EQ(padded.format.profile, "EN 16931 (COMFORT)");
+  const Invoice blank = testing::parse_ok(testing::ubl_invoice("<cbc:CustomizationID>  </cbc:CustomizationID>"));
+  EXPECT_FALSE(blank.format.customizationId.has_value());
+  EXPECT_EQ(blank.format.rawCustomizationId, "  ");
+  EXPECT_EQ(blank.format.standard, "unbekannt");
+  EXPECT_FALSE(blank.format.einvoiceCapable);
+  const Invoice none = testing::parse_ok(testing::ubl_invoice(""));
+  EXPECT_FALSE(none.format.rawCustomizationId.has_value());
+  EXPECT_TRUE(none.fields.empty());
+}
+
+}  // namespace
+}  // namespace quorvel::ubl

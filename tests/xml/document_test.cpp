@@ -1,0 +1,70 @@
+// parse_xml_document: the size limit, the refusal of DTDs, well-formedness messages, and
+// the tree access the core reads through.
+#include <gtest/gtest.h>
+
+#include "xml/document.hpp"
+
+namespace quorvel::xml {
+namespace {
+
+const char* const kDtdMessage =
+    "Die XML-Datei enthält eine DTD. DTDs werden aus Sicherheitsgründen (XXE) nicht verarbeitet – E-Rechnungen "
+    "benötigen keine DTD.";
+
+TEST(ParseXmlDocument, RefusesEveryDocumentTypeDeclaration) {
+  for (const char* text : {"<!DOCTYPE a><a/>", "<?xml version='1.0'?><!DOCTYPE a []><a/>",
+                           "<!DOCTYPE a [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><a>&e;</a>"}) {
+    Result<XmlDocument> result = parse_xml_document(text);
+    ASSERT_FALSE(result.ok()) << text;
+    EXPECT_EQ(result.error(), kDtdMessage) << text;
+  }
+}
+
+TEST(ParseXmlDocument, NotWellFormedCarriesTheParserText) {
+  for (const char* text : {"", "<a>", "<a></b>", "<a x='1' x='2'/>", "text"}) {
+    Result<XmlDocument> result = parse_xml_document(text);
+    ASSERT_FALSE(result.ok()) << text;
+    EXPECT_TRUE(result.error().starts_with("XML ist nicht wohlgeformt: ")) << result.error();
+    EXPECT_GT(result.error().size(), std::string("XML ist nicht wohlgeformt: ").size());
+  }
+}
+
+TEST(ParseXmlDocument, SixtyFourMebibytesPassAndOneByteMoreIsRefused) {
+  std::string text = "<a>";
+  text.resize(kMaxXmlTextBytes - 4, ' ');
+  text += "</a>";
+  ASSERT_EQ(text.size(), kMaxXmlTextBytes);
+  EXPECT_TRUE(parse_xml_document(text).ok());
+  text.insert(3, " ");
+  Result<XmlDocument> refused = parse_xml_document(text);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "XML-Datei ist zu groß (64 MB, Grenze 64 MB)");
+}
+
+TEST(XmlTree, ElementsTextsAndNamespaces) {
+  Result<XmlDocument> parsed = parse_xml_document(
+      "<p:r xmlns:p='urn:p' xmlns:q='urn:q' q:a=' 1 '><!-- c --><e>x<![CDATA[<y>]]>z<?pi d?><i> </i></e></p:r>");
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  XmlDocument document = std::move(parsed).value();
+  const XmlDocument moved = std::move(document);  // handles stay valid across a move
+  const Node root = moved.root_element();
+  EXPECT_EQ(root.local_name(), "r");
+  EXPECT_EQ(root.namespace_uri(), "urn:p");
+  EXPECT_EQ(root.prefix_for("urn:q"), "q");
+  EXPECT_FALSE(root.prefix_for("urn:none").has_value());
+  ASSERT_EQ(root.attributes().size(), 1u);
+  EXPECT_EQ(root.attributes()[0].namespace_uri, "urn:q");
+  EXPECT_EQ(root.attribute("a"), " 1 ");
+  const std::vector<Node> elements = root.child_elements();
+  ASSERT_EQ(elements.size(), 1u);
+  EXPECT_EQ(elements[0].text(), "x<y>z ");
+  EXPECT_EQ(elements[0].first_text_child(), "x<y>z");  // CDATA joins its neighbours
+  EXPECT_EQ(elements[0].parent(), root);
+  EXPECT_EQ(root.children().size(), 2u);
+  std::size_t visited = 0;
+  for (Node n = next_in_subtree(root, root); n; n = next_in_subtree(n, root)) ++visited;
+  EXPECT_EQ(visited, 6u);  // comment, e, its text, pi, i, its text
+}
+
+}  // namespace
+}  // namespace quorvel::xml
