@@ -1,0 +1,52 @@
+// Rule-set evaluation: the thread body "regelpruefung", running every requested rule set
+// on one invoice with Schematron semantics, and the records it sends back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/base/result.hpp"
+#include "schematron/channel.hpp"
+#include "schematron/model.hpp"
+
+namespace quorvel::schematron {
+
+struct SchematronFinding {
+  std::string id;
+  std::string flag;
+  std::string message;
+  std::string location;  // readable path of the context node; empty when none was found
+  std::string test;
+};
+
+struct SchematronReport {
+  std::vector<SchematronFinding> findings;
+  std::vector<std::string> errors;  // technical texts, in the order they arose
+  std::uint64_t evaluations = 0;
+  std::uint64_t assertions = 0;
+};
+
+struct RuleSetResult {
+  std::string name;
+  std::variant<SchematronReport, std::string> outcome;  // the report, or why there is none
+};
+
+using RuleSetResults = std::vector<RuleSetResult>;
+using ResultSender = Sender<RuleSetResults>;
+
+// The body of the rule thread: names the thread, runs the rule sets, sends one message.
+void rule_check_thread(ResultSender sender, std::vector<std::string> names, std::string xml);
+
+// One result per name, in order, sent as one message (dropped when nobody waits).
+void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender);
+
+// Evaluates a prepared rule set on an invoice text.
+Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml);
+
+// "/Q{ns}Invoice[1]/Q{ns}InvoiceLine[2]" -> "/Invoice/InvoiceLine[2]".
+std::string readable_location(std::string_view path);
+
+}  // namespace quorvel::schematron

@@ -1,0 +1,85 @@
+// The rule thread's work: take each requested rule set from the compiled-in texts (or
+// this thread's compile cache), load and prepare it, evaluate it, send all results.
+#include <map>
+#include <memory>
+
+#include "lib/artefacts.hpp"
+#include "lib/template_fill.hpp"
+#include "platform/base/panic.hpp"
+#include "platform/xmltree/tree.hpp"
+#include "schematron/evaluate.hpp"
+#include "schematron/load.hpp"
+#include "schematron/messages.hpp"
+#include "schematron/rewrite.hpp"
+
+namespace quorvel::schematron {
+namespace {
+
+constexpr std::string_view kRuleSetNames[] = {"en16931-ubl", "en16931-cii", "xrechnung-ubl", "xrechnung-cii"};
+
+// Private to the thread and gone with it; a check starts a fresh thread, so every check
+// loads its rule sets anew.
+thread_local std::map<std::string, std::shared_ptr<const CompiledSchema>, std::less<>> t_compile_cache;
+
+Result<std::shared_ptr<const CompiledSchema>> load_rule_set(std::string_view name) {
+  std::optional<std::string_view> text;
+  for (std::string_view known : kRuleSetNames) {
+    if (known == name) text = artefacts::rule_text(name);
+  }
+  if (!text) return make_error(fill(messages::kUnknownRuleSet, {name}));
+
+  platform::xmltree::ParseOptions options;
+  options.max_nodes = kRuleSetNodeLimit;
+  Result<Document> doc = platform::xmltree::parse(*text, options);
+  if (!doc) return make_error(doc.error());
+
+  auto schema = std::make_shared<CompiledSchema>();
+  NodeId root = doc->document_element();
+  for (const platform::xmltree::NamespaceDecl& decl : doc->namespace_declarations(root)) {
+    std::string_view prefix = doc->names().text(decl.prefix);
+    if (prefix.empty() || prefix == "xml") continue;
+    schema->namespaces.push_back({std::string(prefix), std::string(doc->names().text(decl.uri))});
+  }
+  if (LoadError error = load_schema(*schema, *doc, root)) return make_error(std::move(*error));
+  prepare_expressions(*schema);
+  return std::shared_ptr<const CompiledSchema>(std::move(schema));
+}
+
+}  // namespace
+
+void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender) {
+  RuleSetResults results;
+  for (const std::string& name : names) {
+    std::shared_ptr<const CompiledSchema> schema;
+    if (auto cached = t_compile_cache.find(name); cached != t_compile_cache.end()) {
+      schema = cached->second;
+    } else {
+      Result<std::shared_ptr<const CompiledSchema>> loaded = load_rule_set(name);
+      if (!loaded) {
+        results.push_back(RuleSetResult{name, loaded.error()});
+        continue;
+      }
+      schema = *loaded;
+      t_compile_cache[name] = schema;
+    }
+    Result<SchematronReport> report = evaluate_schema(*schema, xml);
+    if (report) {
+      results.push_back(RuleSetResult{name, std::move(*report)});
+    } else {
+      results.push_back(RuleSetResult{name, report.error()});
+    }
+  }
+  sender.send(std::move(results));
+}
+
+void rule_check_thread(ResultSender sender, std::vector<std::string> names, std::string xml) {
+  // A defect ends the thread without a message: the sender closes on the way out,
+  // which the waiting check sees as a closed channel. The panic text is already written.
+  try {
+    run_rule_sets(names, xml, sender);
+  } catch (const Panic&) {
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace quorvel::schematron
