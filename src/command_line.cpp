@@ -3,6 +3,7 @@
 #include "command_line.hpp"
 
 #include "messages.hpp"
+#include "official/messages.hpp"
 #include "version.hpp"
 
 namespace quorvel::app {
@@ -51,11 +52,11 @@ CommandLine scan_arguments(const std::vector<std::string>& args) {
 nlohmann::json version_object() {
   nlohmann::json object = nlohmann::json::object();
   object["core"] = std::string(version_text());
-  object["en16931"] = std::string(text::kEn16931Label);
+  object["en16931"] = std::string(official::messages::kLabelEn16931);
   object["program"] = std::string(text::kProgramName);
-  object["ruleSet"] = std::string(text::kRuleSetScope);
+  object["ruleSet"] = std::string(official::messages::kScope);
   object["scope"] = std::string(text::kDisclaimer);
-  object["xrechnung"] = std::string(text::kXrechnungLabel);
+  object["xrechnung"] = std::string(official::messages::kLabelXRechnung);
   object["xsd"] = std::string(text::kXsdLabel);
   return object;
 }

@@ -33,20 +33,15 @@ inline constexpr std::string_view kPairDifferentStem =
     "PDF und XML gemeinsam geöffnet und zusammen angezeigt; Zusammengehörigkeit nicht bestätigt";
 
 // Version object.
-inline constexpr std::string_view kEn16931Label = "EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)";
-inline constexpr std::string_view kXrechnungLabel = "XRechnung-Schematron 2.6.0 für XRechnung 3.0.2 (KoSIT)";
 inline constexpr std::string_view kXsdLabel = "XML-Schemata UBL 2.1 (OASIS) und UN/CEFACT CII D16B";
-inline constexpr std::string_view kRuleSetScope =
-    "XML-Schemaprüfung (UBL 2.1 bzw. UN/CEFACT CII D16B – ohne profilspezifische FeRD-Schemata); eigene "
-    "Ausführung der veröffentlichten Schematron-Regeln EN 16931 1.3.17 (CEN) und XRechnung 2.6.0 für XRechnung "
-    "3.0.2 (KoSIT) – in Sonderfällen sind Abweichungen vom offiziellen Validator möglich; bei ZUGFeRD/Factur-X "
-    "Teilprüfung ausgewählter PDF/A-3-Anforderungen (ISO 19005-3); ergänzt um ZELVOR-Plausibilitätsprüfungen";
 inline constexpr std::string_view kDisclaimer =
     "Maßgeblich sind nur die hier als ausgeführt aufgeführten Prüfungen und Regelstände. Das Ergebnis bestätigt "
     "weder die inhaltliche Richtigkeit der Rechnung noch die Erbringung der Leistung oder die Berechtigung zum "
     "Vorsteuerabzug. Keine Steuer- oder Rechtsberatung.";
 
 // Input set.
+inline constexpr std::string_view kInternalFindingLayer = "Plausibilität";
+inline constexpr std::string_view kUntitled = "Dokument";
 inline constexpr std::string_view kInternalFindingMessage =
     "Die zusätzlichen Plausibilitätsprüfungen konnten für diese Datei nicht ausgeführt werden (ungewöhnliche "
     "Werte).";

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/json/json.hpp"
 #include "version.hpp"
 
 namespace quorvel::app {
@@ -19,9 +20,7 @@ void write_locked(std::string_view text) {
 
 }  // namespace
 
-std::string json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string json_text(const Json& value) { return platform::json::dump_compact(value); }
 
 void print_json(const Json& value) { write_locked(json_text(value)); }
 

@@ -1,0 +1,78 @@
+// The two findings lists of an XML analysis: the own checks under their guard, and the
+// merge of own and official findings.
+#include "check_inputs.hpp"
+
+#include <map>
+
+#include "messages.hpp"
+#include "official/messages.hpp"
+#include "platform/base/panic.hpp"
+#include "process.hpp"
+#include "validate/validate.hpp"
+
+namespace quorvel::app {
+namespace {
+
+bool is_own_rule_with_official_twin(const std::string& rule) { return rule.starts_with("BR-"); }
+
+bool xrechnung_reported(const official::OfficialOutcome& outcome) {
+  for (const std::string& label : outcome.ruleSets) {
+    if (label == official::messages::kLabelXRechnung) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Findings merge_findings(Findings own, Findings official_findings, const official::OfficialOutcome& outcome) {
+  Findings merged;
+  if (!outcome.applied) {
+    merged = std::move(own);
+    merged.insert(merged.end(), std::make_move_iterator(official_findings.begin()),
+                  std::make_move_iterator(official_findings.end()));
+    return merged;
+  }
+  // An own "BR-DE-" finding has no official counterpart to take its place when the
+  // XRechnung rule set gave no report (failed or not applicable), so it stays listed.
+  const bool keep_br_de = !xrechnung_reported(outcome);
+  std::map<std::string, std::string, std::less<>> own_messages;
+  for (Finding& finding : own) {
+    bool kept = !is_own_rule_with_official_twin(finding.rule) || (keep_br_de && finding.rule.starts_with("BR-DE-"));
+    if (kept) {
+      merged.push_back(std::move(finding));
+    } else {
+      own_messages[finding.rule] = std::move(finding.message);
+    }
+  }
+  for (Finding& finding : official_findings) {
+    auto own_message = own_messages.find(finding.rule);
+    if (own_message != own_messages.end()) {
+      std::string hint = std::string(text::kOfficialTextPrefix) + finding.message;
+      if (finding.hint && !finding.hint->empty()) {
+        hint += text::kHintSeparator;
+        hint += *finding.hint;
+      }
+      finding.hint = std::move(hint);
+      finding.message = own_message->second;
+    }
+    merged.push_back(std::move(finding));
+  }
+  return merged;
+}
+
+Findings guarded_own_findings(const ubl::Invoice& invoice) {
+  try {
+    return validate::validate_invoice(invoice);
+  } catch (const Panic&) {
+    // The panic line is on stderr already.
+  } catch (const std::exception& error) {
+    report_foreign_defect(error.what());
+  }
+  // The partial results are dropped.
+  Findings internal;
+  push_finding_text(internal, "warning", "INTERN", text::kInternalFindingLayer, std::nullopt,
+                    text::kInternalFindingMessage);
+  return internal;
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,74 @@
+// The merge of own and official findings of an XML analysis.
+#include <gtest/gtest.h>
+
+#include "check_inputs.hpp"
+
+namespace quorvel::app {
+namespace {
+
+Finding f(std::string rule, std::string message, std::optional<std::string> hint = std::nullopt,
+          std::string layer = "Plausibilität", std::string severity = "error") {
+  return Finding{std::move(severity), std::move(rule), std::move(layer), std::move(message), std::nullopt,
+                 std::move(hint)};
+}
+
+official::OfficialOutcome applied(bool with_xrechnung = true) {
+  official::OfficialOutcome outcome;
+  outcome.applied = true;
+  outcome.ruleSets = {"EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)"};
+  if (with_xrechnung) outcome.ruleSets.push_back("XRechnung-Schematron 2.6.0 für XRechnung 3.0.2 (KoSIT)");
+  return outcome;
+}
+
+std::vector<std::string> rules_of(const Findings& findings) {
+  std::vector<std::string> rules;
+  for (const auto& finding : findings) rules.push_back(finding.rule);
+  return rules;
+}
+
+TEST(MergeFindings, OwnBrMessageMovesIntoTheOfficialFinding) {
+  Findings merged = merge_findings({f("BR-16", "A"), f("LINE-CALC", "L")},
+                                   {f("BR-16", "B", std::nullopt, "EN 16931 (CEN)", "warning"),
+                                    f("BR-CO-10", "C", "H", "EN 16931 (CEN)")},
+                                   applied());
+  ASSERT_EQ(rules_of(merged), (std::vector<std::string>{"LINE-CALC", "BR-16", "BR-CO-10"}));
+  EXPECT_EQ(merged[1].message, "A");
+  EXPECT_EQ(merged[1].hint, "Offizieller Regeltext: B");
+  EXPECT_EQ(merged[1].severity, "warning");
+  EXPECT_EQ(merged[1].layer, "EN 16931 (CEN)");
+  EXPECT_EQ(merged[2], f("BR-CO-10", "C", "H", "EN 16931 (CEN)"));
+}
+
+TEST(MergeFindings, EarlierHintFollowsTheOfficialText) {
+  Findings merged = merge_findings({f("BR-16", "A")}, {f("BR-16", "B", "H"), f("BR-16", "B2", "")}, applied());
+  ASSERT_EQ(merged.size(), 2u);
+  EXPECT_EQ(merged[0].hint, "Offizieller Regeltext: B · H");
+  EXPECT_EQ(merged[1].hint, "Offizieller Regeltext: B2");
+  EXPECT_EQ(merged[1].message, "A");
+}
+
+TEST(MergeFindings, LastOwnMessageWinsAndUnmatchedOwnBrDisappears) {
+  Findings merged =
+      merge_findings({f("BR-01", "A1"), f("BR-CO-13", "X"), f("BR-01", "A2"), f("BR", "k"), f("BRX-1", "k")},
+                     {f("BR-01", "O")}, applied());
+  EXPECT_EQ(rules_of(merged), (std::vector<std::string>{"BR", "BRX-1", "BR-01"}));
+  EXPECT_EQ(merged[2].message, "A2");
+}
+
+TEST(MergeFindings, NothingIsRewrittenWhenRulesWereNotApplied) {
+  official::OfficialOutcome outcome;
+  Findings merged = merge_findings({f("BR-16", "A"), f("INTERN", "i")}, {f("BR-16", "B")}, outcome);
+  EXPECT_EQ(merged, (Findings{f("BR-16", "A"), f("INTERN", "i"), f("BR-16", "B")}));
+}
+
+TEST(MergeFindings, OwnBrDeStaysWhenNoXrechnungRuleSetReported) {
+  Findings own{f("BR-DE-15", "Leitweg"), f("BR-16", "A")};
+  EXPECT_EQ(rules_of(merge_findings(own, {}, applied(false))), (std::vector<std::string>{"BR-DE-15"}));
+  EXPECT_EQ(rules_of(merge_findings(own, {}, applied(true))), (std::vector<std::string>{}));
+  Findings merged = merge_findings(own, {f("BR-DE-15", "amtlich")}, applied(true));
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_EQ(merged[0].message, "Leitweg");
+}
+
+}  // namespace
+}  // namespace quorvel::app
