@@ -20,13 +20,13 @@ void read_product(xml::Node product, FieldList& fields, InvoiceLine& line) {
   if (std::optional<xml::Node> global = first_by_path(product, "ram:GlobalID")) {
     line.standardId = read_identifier(fields, *global, "BT-157");
   }
-  static constexpr TextRow<InvoiceLineValues> kRows[] = {
-      {"ram:SellerAssignedID", "BT-155", &InvoiceLineValues::sellerItemId},
-      {"ram:BuyerAssignedID", "BT-156", &InvoiceLineValues::buyerItemId},
-      {"ram:Name", "BT-153", &InvoiceLineValues::name},
-      {"ram:Description", "BT-154", &InvoiceLineValues::description},
-  };
-  read_rows<InvoiceLineValues>(fields, product, kRows, line);
+  static constexpr std::array<TextRow<InvoiceLineValues>, 4> kRows{{
+      {&InvoiceLineValues::sellerItemId, "ram:SellerAssignedID", "BT-155"},
+      {&InvoiceLineValues::buyerItemId, "ram:BuyerAssignedID", "BT-156"},
+      {&InvoiceLineValues::name, "ram:Name", "BT-153"},
+      {&InvoiceLineValues::description, "ram:Description", "BT-154"},
+  }};
+  read_rows<InvoiceLineValues>(fields, product, line, kRows);
   for (xml::Node characteristic : children_by_step(product, "ram:ApplicableProductCharacteristic")) {
     LineAttribute attribute;
     struct Part {
@@ -110,11 +110,11 @@ void read_line_delivery(xml::Node delivery, FieldList& fields, InvoiceLine& line
 
 void read_line_settlement(xml::Node settlement, FieldList& fields, InvoiceLine& line) {
   if (std::optional<xml::Node> tax = first_by_path(settlement, "ram:ApplicableTradeTax")) {
-    static constexpr TextRow<InvoiceLineValues> kRows[] = {
-        {"ram:CategoryCode", "BT-151", &InvoiceLineValues::vatCategory},
-        {"ram:RateApplicablePercent|ram:ApplicablePercent", "BT-152", &InvoiceLineValues::vatRate},
-    };
-    read_rows<InvoiceLineValues>(fields, *tax, kRows, line);
+    static constexpr std::array<TextRow<InvoiceLineValues>, 2> kRows{{
+      {&InvoiceLineValues::vatCategory, "ram:CategoryCode", "BT-151"},
+      {&InvoiceLineValues::vatRate, "ram:RateApplicablePercent|ram:ApplicablePercent", "BT-152"},
+  }};
+    read_rows<InvoiceLineValues>(fields, *tax, line, kRows);
   }
   if (std::optional<xml::Node> period = first_by_path(settlement, "ram:BillingSpecifiedPeriod")) {
     line.period.start = date_by_path(fields, *period, "ram:StartDateTime/udt:DateTimeString", "BT-134");

@@ -23,11 +23,11 @@ void read_context(xml::Node context, FieldList& fields, FormatInfo& format) {
 }
 
 void read_header(xml::Node header, FieldList& fields, Invoice& invoice) {
-  static constexpr TextRow<Invoice> kRows[] = {
-      {"ram:ID", "BT-1", &Invoice::number},
-      {"ram:TypeCode", "BT-3", &Invoice::typeCode},
-  };
-  read_rows(fields, header, kRows, invoice);
+  static constexpr std::array<TextRow<Invoice>, 2> kRows{{
+      {&Invoice::number, "ram:ID", "BT-1"},
+      {&Invoice::typeCode, "ram:TypeCode", "BT-3"},
+  }};
+  read_rows(fields, header, invoice, kRows);
   invoice.issueDate = date_by_path(fields, header, "ram:IssueDateTime/udt:DateTimeString", "BT-2");
   for (xml::Node note : children_by_step(header, "ram:IncludedNote")) {
     OptText text = joined_text(fields, note, "ram:Content", "BT-22");
@@ -70,13 +70,13 @@ void read_agreement(xml::Node agreement, FieldList& fields, Invoice& invoice) {
   if (std::optional<xml::Node> representative = first_by_path(agreement, "ram:SellerTaxRepresentativeTradeParty")) {
     invoice.taxRepresentative = read_cii_party(*representative, fields, CiiPartyRole::TaxRepresentative);
   }
-  static constexpr TextRow<Invoice> kRows[] = {
-      {"ram:SellerOrderReferencedDocument/ram:IssuerAssignedID|ram:ID", "BT-14", &Invoice::salesOrderRef},
-      {"ram:BuyerOrderReferencedDocument/ram:IssuerAssignedID|ram:ID", "BT-13", &Invoice::orderRef},
-      {"ram:ContractReferencedDocument/ram:IssuerAssignedID|ram:ID", "BT-12", &Invoice::contractRef},
-      {"ram:SpecifiedProcuringProject/ram:ID", "BT-11", &Invoice::projectRef},
-  };
-  read_rows(fields, agreement, kRows, invoice);
+  static constexpr std::array<TextRow<Invoice>, 4> kRows{{
+      {&Invoice::salesOrderRef, "ram:SellerOrderReferencedDocument/ram:IssuerAssignedID|ram:ID", "BT-14"},
+      {&Invoice::orderRef, "ram:BuyerOrderReferencedDocument/ram:IssuerAssignedID|ram:ID", "BT-13"},
+      {&Invoice::contractRef, "ram:ContractReferencedDocument/ram:IssuerAssignedID|ram:ID", "BT-12"},
+      {&Invoice::projectRef, "ram:SpecifiedProcuringProject/ram:ID", "BT-11"},
+  }};
+  read_rows(fields, agreement, invoice, kRows);
   for (xml::Node document : children_by_step(agreement, "ram:AdditionalReferencedDocument")) {
     read_referenced_document(document, fields, invoice);
   }
@@ -98,11 +98,11 @@ void read_delivery(xml::Node delivery, FieldList& fields, Invoice& invoice) {
   }
   invoice.delivery.date = date_by_path(
       fields, delivery, "ram:ActualDeliverySupplyChainEvent/ram:OccurrenceDateTime/udt:DateTimeString", "BT-72");
-  static constexpr TextRow<Invoice> kRows[] = {
-      {"ram:DespatchAdviceReferencedDocument/ram:IssuerAssignedID|ram:ID", "BT-16", &Invoice::despatchAdviceRef},
-      {"ram:ReceivingAdviceReferencedDocument/ram:IssuerAssignedID|ram:ID", "BT-15", &Invoice::receivingAdviceRef},
-  };
-  read_rows(fields, delivery, kRows, invoice);
+  static constexpr std::array<TextRow<Invoice>, 2> kRows{{
+      {&Invoice::despatchAdviceRef, "ram:DespatchAdviceReferencedDocument/ram:IssuerAssignedID|ram:ID", "BT-16"},
+      {&Invoice::receivingAdviceRef, "ram:ReceivingAdviceReferencedDocument/ram:IssuerAssignedID|ram:ID", "BT-15"},
+  }};
+  read_rows(fields, delivery, invoice, kRows);
 }
 
 }  // namespace

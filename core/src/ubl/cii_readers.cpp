@@ -38,17 +38,7 @@ OptText joined_text(FieldList& fields, xml::Node node, std::string_view path, st
 }
 
 bool cii_indicator_is_charge(const OptText& indicator) {
-  if (!indicator) return false;
-  const std::string& text = *indicator;
-  if (text == "1") return true;
-  if (text.size() != 4) return false;
-  static constexpr std::string_view kTrue = "true";
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kTrue[i]) return false;
-  }
-  return true;
+  return indicator && (ascii_lower(*indicator) == "true" || *indicator == "1");
 }
 
 namespace {

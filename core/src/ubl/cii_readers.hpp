@@ -1,6 +1,6 @@
-// The readers that the parts of the CII mapping share (header, settlement, lines), and the
-// row tables through which runs of plain text fields are read. Serves CII D16B and
-// ZUGFeRD 1.0 alike: where the two name an element differently, a step lists both.
+// The readers that the parts of the CII mapping share (header, settlement, lines) and the
+// entries of those parts. Serves CII D16B and ZUGFeRD 1.0 alike: where the two name an
+// element differently, a step lists both.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 
 #include "ubl/fields.hpp"
 #include "ubl/model.hpp"
+#include "ubl/row_reader.hpp"
 #include "xml/document.hpp"
 
 namespace quorvel::ubl {
@@ -22,20 +23,6 @@ using AddressTerms = std::array<std::string_view, 7>;
 
 // Selects the business terms under which a party's values are recorded.
 enum class CiiPartyRole : std::uint8_t { Seller = 0, Buyer = 1, Payee = 2, TaxRepresentative = 3 };
-
-// One plain text field: the trimmed text of the first element reached by `path`, recorded
-// under `bt`, stored in `member` (also when it is none).
-template <class Record>
-struct TextRow {
-  std::string_view path;
-  std::string_view bt;
-  OptText Record::*member;
-};
-
-template <class Record, std::size_t N>
-void read_rows(FieldList& fields, xml::Node node, const TextRow<Record> (&rows)[N], Record& target) {
-  for (const TextRow<Record>& row : rows) target.*row.member = text_by_path(fields, node, row.path, row.bt);
-}
 
 // The first element reached by a path of one or more steps.
 std::optional<xml::Node> first_at(xml::Node node, std::string_view path);

@@ -11,17 +11,17 @@ constexpr std::string_view kRatePath = "ram:RateApplicablePercent|ram:Applicable
 
 PaymentMeans read_payment_means(xml::Node element, FieldList& fields) {
   PaymentMeans means;
-  static constexpr TextRow<PaymentMeans> kRows[] = {
-      {"ram:TypeCode", "BT-81", &PaymentMeans::code},
-      {"ram:Information", "BT-82", &PaymentMeans::text},
-  };
-  read_rows(fields, element, kRows, means);
+  static constexpr std::array<TextRow<PaymentMeans>, 2> kRows{{
+      {&PaymentMeans::code, "ram:TypeCode", "BT-81"},
+      {&PaymentMeans::text, "ram:Information", "BT-82"},
+  }};
+  read_rows(fields, element, means, kRows);
   if (std::optional<xml::Node> card = first_by_path(element, "ram:ApplicableTradeSettlementFinancialCard")) {
-    static constexpr TextRow<PaymentMeans> kCardRows[] = {
-        {"ram:ID", "BT-87", &PaymentMeans::cardNumber},
-        {"ram:CardholderName", "BT-88", &PaymentMeans::cardHolder},
-    };
-    read_rows(fields, *card, kCardRows, means);
+    static constexpr std::array<TextRow<PaymentMeans>, 2> kCardRows{{
+      {&PaymentMeans::cardNumber, "ram:ID", "BT-87"},
+      {&PaymentMeans::cardHolder, "ram:CardholderName", "BT-88"},
+  }};
+    read_rows(fields, *card, means, kCardRows);
   }
   means.debitedAccount = text_by_path(fields, element, "ram:PayerPartyDebtorFinancialAccount/ram:IBANID", "BT-91");
   std::vector<xml::Node> accounts = children_by_step(element, "ram:PayeePartyCreditorFinancialAccount");
@@ -58,29 +58,29 @@ TaxSubtotal read_tax_subtotal(xml::Node element, FieldList& fields, Invoice& inv
     }
   }
   if (!invoice.taxPointCode) invoice.taxPointCode = text_by_path(fields, element, "ram:DueDateTypeCode", "BT-8");
-  static constexpr TextRow<TaxSubtotal> kRows[] = {
-      {"ram:CalculatedAmount", "BT-117", &TaxSubtotal::tax},
-      {"ram:ExemptionReason", "BT-120", &TaxSubtotal::exemptionReason},
-      {"ram:BasisAmount", "BT-116", &TaxSubtotal::taxable},
-      {"ram:CategoryCode", "BT-118", &TaxSubtotal::category},
-      {"ram:ExemptionReasonCode", "BT-121", &TaxSubtotal::exemptionCode},
-      {kRatePath, "BT-119", &TaxSubtotal::rate},
-  };
+  static constexpr std::array<TextRow<TaxSubtotal>, 6> kRows{{
+      {&TaxSubtotal::tax, "ram:CalculatedAmount", "BT-117"},
+      {&TaxSubtotal::exemptionReason, "ram:ExemptionReason", "BT-120"},
+      {&TaxSubtotal::taxable, "ram:BasisAmount", "BT-116"},
+      {&TaxSubtotal::category, "ram:CategoryCode", "BT-118"},
+      {&TaxSubtotal::exemptionCode, "ram:ExemptionReasonCode", "BT-121"},
+      {&TaxSubtotal::rate, kRatePath, "BT-119"},
+  }};
   TaxSubtotal subtotal;
-  read_rows(fields, element, kRows, subtotal);
+  read_rows(fields, element, subtotal, kRows);
   return subtotal;
 }
 
 AllowanceCharge read_logistics_charge(xml::Node element, FieldList& fields) {
   AllowanceCharge charge;
   charge.isCharge = true;
-  static constexpr TextRow<AllowanceCharge> kRows[] = {
-      {"ram:AppliedAmount", "BT-99", &AllowanceCharge::amount},
-      {"ram:Description", "BT-104", &AllowanceCharge::reason},
-      {"ram:AppliedTradeTax/ram:CategoryCode", "BT-102", &AllowanceCharge::vatCategory},
-      {"ram:AppliedTradeTax/ram:RateApplicablePercent|ram:ApplicablePercent", "BT-103", &AllowanceCharge::vatRate},
-  };
-  read_rows(fields, element, kRows, charge);
+  static constexpr std::array<TextRow<AllowanceCharge>, 4> kRows{{
+      {&AllowanceCharge::amount, "ram:AppliedAmount", "BT-99"},
+      {&AllowanceCharge::reason, "ram:Description", "BT-104"},
+      {&AllowanceCharge::vatCategory, "ram:AppliedTradeTax/ram:CategoryCode", "BT-102"},
+      {&AllowanceCharge::vatRate, "ram:AppliedTradeTax/ram:RateApplicablePercent|ram:ApplicablePercent", "BT-103"},
+  }};
+  read_rows(fields, element, charge, kRows);
   return charge;
 }
 
@@ -114,13 +114,13 @@ void read_payment_terms(xml::Node settlement, FieldList& fields, Payment& paymen
 
 void read_totals(xml::Node summation, FieldList& fields, Invoice& invoice) {
   Totals& totals = invoice.totals;
-  static constexpr TextRow<Totals> kBeforeTax[] = {
-      {"ram:LineTotalAmount", "BT-106", &Totals::lineTotal},
-      {"ram:ChargeTotalAmount", "BT-108", &Totals::chargeTotal},
-      {"ram:AllowanceTotalAmount", "BT-107", &Totals::allowanceTotal},
-      {"ram:TaxBasisTotalAmount", "BT-109", &Totals::taxExclusive},
-  };
-  read_rows(fields, summation, kBeforeTax, totals);
+  static constexpr std::array<TextRow<Totals>, 4> kBeforeTax{{
+      {&Totals::lineTotal, "ram:LineTotalAmount", "BT-106"},
+      {&Totals::chargeTotal, "ram:ChargeTotalAmount", "BT-108"},
+      {&Totals::allowanceTotal, "ram:AllowanceTotalAmount", "BT-107"},
+      {&Totals::taxExclusive, "ram:TaxBasisTotalAmount", "BT-109"},
+  }};
+  read_rows(fields, summation, totals, kBeforeTax);
   for (xml::Node tax_total : children_by_step(summation, "ram:TaxTotalAmount")) {
     OptText amount = element_text(tax_total);
     if (!amount) continue;
@@ -135,28 +135,28 @@ void read_totals(xml::Node summation, FieldList& fields, Invoice& invoice) {
       totals.taxTotal = std::move(amount);
     }
   }
-  static constexpr TextRow<Totals> kAfterTax[] = {
-      {"ram:RoundingAmount", "BT-114", &Totals::rounding},
-      {"ram:GrandTotalAmount", "BT-112", &Totals::taxInclusive},
-      {"ram:TotalPrepaidAmount", "BT-113", &Totals::prepaid},
-      {"ram:DuePayableAmount", "BT-115", &Totals::payable},
-  };
-  read_rows(fields, summation, kAfterTax, totals);
+  static constexpr std::array<TextRow<Totals>, 4> kAfterTax{{
+      {&Totals::rounding, "ram:RoundingAmount", "BT-114"},
+      {&Totals::taxInclusive, "ram:GrandTotalAmount", "BT-112"},
+      {&Totals::prepaid, "ram:TotalPrepaidAmount", "BT-113"},
+      {&Totals::payable, "ram:DuePayableAmount", "BT-115"},
+  }};
+  read_rows(fields, summation, totals, kAfterTax);
 }
 
 }  // namespace
 
 void read_cii_settlement(xml::Node settlement, FieldList& fields, Invoice& invoice) {
-  static constexpr TextRow<Payment> kPaymentRows[] = {
-      {"ram:CreditorReferenceID", "BT-90", &Payment::creditorId},
-      {"ram:PaymentReference", "BT-83", &Payment::remittanceInfo},
-  };
-  read_rows(fields, settlement, kPaymentRows, invoice.payment);
-  static constexpr TextRow<Invoice> kCurrencyRows[] = {
-      {"ram:TaxCurrencyCode", "BT-6", &Invoice::taxCurrency},
-      {"ram:InvoiceCurrencyCode", "BT-5", &Invoice::currency},
-  };
-  read_rows(fields, settlement, kCurrencyRows, invoice);
+  static constexpr std::array<TextRow<Payment>, 2> kPaymentRows{{
+      {&Payment::creditorId, "ram:CreditorReferenceID", "BT-90"},
+      {&Payment::remittanceInfo, "ram:PaymentReference", "BT-83"},
+  }};
+  read_rows(fields, settlement, invoice.payment, kPaymentRows);
+  static constexpr std::array<TextRow<Invoice>, 2> kCurrencyRows{{
+      {&Invoice::taxCurrency, "ram:TaxCurrencyCode", "BT-6"},
+      {&Invoice::currency, "ram:InvoiceCurrencyCode", "BT-5"},
+  }};
+  read_rows(fields, settlement, invoice, kCurrencyRows);
   if (std::optional<xml::Node> payee = first_by_path(settlement, "ram:PayeeTradeParty")) {
     invoice.payee = read_cii_party(*payee, fields, CiiPartyRole::Payee);
   }
