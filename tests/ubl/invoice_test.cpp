@@ -17,9 +17,11 @@ TEST(ParseInvoiceXml, RootElements) {
   const RootCase cases[] = {
       {"<Invoice xmlns='urn:oasis:names:specification:ubl:schema:xsd:Invoice-2'/>", true, "UBL", "Invoice"},
       {"<CreditNote xmlns='urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2'/>", true, "UBL", "CreditNote"},
-      {"<r:CrossIndustryInvoice xmlns:r='urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100'/>", true,
+      {"<r:CrossIndustryInvoice xmlns:r='urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100'>"
+       "<r:SupplyChainTradeTransaction/></r:CrossIndustryInvoice>",
+       true,
        "CII", "Invoice"},
-      {"<CrossIndustryDocument xmlns='urn:other'/>", true, "ZUGFeRD 1.0 (CII-Vorgänger)", "Invoice"},
+      {"<CrossIndustryDocument xmlns='urn:other'><SpecifiedSupplyChainTradeTransaction/></CrossIndustryDocument>", true, "ZUGFeRD 1.0 (CII-Vorgänger)", "Invoice"},
       {"<Order xmlns='urn:oasis:names:specification:ubl:schema:xsd:Order-2'/>", false,
        "Die Datei ist eine Bestellung (Order-X / UBL Order), keine Rechnung.", ""},
       {"<SCRDMCCBDACIOMessageStructure/>", false,
@@ -49,7 +51,7 @@ TEST(ParseInvoiceXml, RootElements) {
 }
 
 TEST(ParseInvoiceXml, CiiWithoutNamespaceIsReadWithAWarning) {
-  const Invoice invoice = testing::parse_ok("<CrossIndustryInvoice/>");
+  const Invoice invoice = testing::parse_ok("<CrossIndustryInvoice><SupplyChainTradeTransaction/></CrossIndustryInvoice>");
   EXPECT_EQ(invoice.format.syntax, "CII");
   EXPECT_EQ(invoice.format.rootNamespace, "");
   EXPECT_EQ(invoice.parseWarnings, std::vector<std::string>{"Unerwarteter CII-Namensraum: "});
