@@ -3,6 +3,7 @@
 #include "platform/text/unicode.hpp"
 #include "lib/calendar_date.hpp"
 #include "lib/template_fill.hpp"
+#include "platform/base/panic.hpp"
 #include "validate/steps.hpp"
 #include "validate/validate.hpp"
 
@@ -23,6 +24,20 @@ Flags flags_of(const ubl::FormatInfo& format) {
 bool is_missing(const std::optional<std::string>& value) {
   return !value || platform::text::trim_white_space(*value).empty();
 }
+
+std::optional<Decimal> parsed(const std::optional<std::string>& text) {
+  return text ? parse_decimal(*text) : std::nullopt;
+}
+
+Decimal plus(const Decimal& a, const Decimal& b) {
+  std::optional<Decimal> sum = a.checked_add(b);
+  check(sum.has_value(), "sum of amounts out of range");
+  return *sum;
+}
+
+Decimal minus(const Decimal& a, const Decimal& b) { return plus(a, b.negated()); }
+
+bool same_amount(const Decimal& a, const Decimal& b) { return round2(a) == round2(b); }
 
 void emit(Findings& findings, const Rule& rule) {
   push_finding_text(findings, rule.severity, rule.rule, rule.layer, rule.bt, rule.message, rule.hint);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/decimal.hpp"
 #include "lib/finding.hpp"
 #include "ubl/model.hpp"
 
@@ -22,6 +23,15 @@ struct Flags {
 
 // Absent, or nothing left after removing Unicode white space at both ends.
 bool is_missing(const std::optional<std::string>& value);
+
+// The number of an amount text, or none when absent, unreadable or beyond 10^12.
+std::optional<Decimal> parsed(const std::optional<std::string>& text);
+// Sums and differences of parsed amounts: every operand is at most 10^12 in magnitude, so
+// these stay far inside the range and leaving it is a defect.
+Decimal plus(const Decimal& a, const Decimal& b);
+Decimal minus(const Decimal& a, const Decimal& b);
+// Equal after rounding both to two decimals (1.5 and 1.50, -0 and 0 are equal).
+bool same_amount(const Decimal& a, const Decimal& b);
 
 // One finding as its rule table writes it; `message` is a fixed text or a "{}" template.
 struct Rule {
