@@ -5,6 +5,7 @@
 #include <optional>
 #include <variant>
 
+#include "check_inputs.hpp"
 #include "command_line.hpp"
 #include "file_names.hpp"
 #include "file_reading.hpp"
@@ -12,6 +13,10 @@
 #include "messages.hpp"
 #include "output.hpp"
 #include "page_texts.hpp"
+#include "report_object.hpp"
+#include "technical_report.hpp"
+#include "xml/digest.hpp"
+#include "xml/sniff.hpp"
 
 namespace quorvel::app {
 namespace {
@@ -19,8 +24,7 @@ namespace {
 constexpr std::uint64_t kInputFileLimit = 256 * kMiB;
 
 struct InputFile {
-  std::string name;
-  std::optional<std::string> path;
+  FileRecord record;
   std::string bytes;
 };
 
@@ -50,19 +54,21 @@ std::variant<Classified, int> read_input_files(const Options& options) {
       return 1;
     }
     InputFile file;
-    if (n < options.names.size()) {
-      file.name = options.names[n];
-    } else {
-      file.name = std::string(last_component(path));
-      file.path = path;
-    }
     file.bytes = std::move(std::get<std::string>(read));
+    if (n < options.names.size()) {
+      file.record.name = options.names[n];
+    } else {
+      file.record.name = std::string(last_component(path));
+      file.record.path = path;
+    }
+    file.record.size = file.bytes.size();
+    file.record.sha256 = xml::sha256_hex(file.bytes);
     if (looks_like_pdf(file.bytes)) {
       classified.pdfs.push_back(std::move(file));
-    } else if (has_xml_extension(path)) {
+    } else if (xml::detect_syntax(file.bytes) || has_xml_extension(path)) {
       classified.xmls.push_back(std::move(file));
     } else {
-      print_error(fill(text::kNeitherPdfNorXml, {file.name}));
+      print_error(fill(text::kNeitherPdfNorXml, {file.record.name}));
       return 1;
     }
   }
@@ -105,9 +111,20 @@ int run(std::vector<std::string> args) {
     print_error(text::kTooManyFiles);
     return 2;
   }
-  // Temporary until the invoice analysis is wired in: refuse rather than report.
-  print_error(fill(text::kPdfNotSupportedYet, {options.files.front()}));
-  return 1;
+  // Until the PDF reader is wired in, a PDF is refused by name rather than reported on
+  // with made-up facts.
+  if (!classified.pdfs.empty()) {
+    print_error(fill(text::kPdfNotSupportedYet, {classified.pdfs.front().record.name}));
+    return 1;
+  }
+
+  CheckInputs inputs;
+  InputFile& xml_file = classified.xmls.front();
+  load_xml_input(inputs, std::move(xml_file.record), std::move(xml_file.bytes));
+
+  nlohmann::json technical = build_technical_report(inputs);
+  print_json(complete_report(technical, options.xml_text, std::nullopt));
+  return 0;
 }
 
 }  // namespace quorvel::app
