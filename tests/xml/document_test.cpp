@@ -29,6 +29,17 @@ TEST(ParseXmlDocument, NotWellFormedCarriesTheParserText) {
   }
 }
 
+// libxml2 compares every pair of one element's attributes; the tree refuses an element
+// with very many of them before that check can take hours.
+TEST(ParseXmlDocument, ElementWithTooManyAttributesIsRefusedQuickly) {
+  std::string text = "<a";
+  for (int i = 0; i < 80000; ++i) text += " a" + std::to_string(i) + "=''";
+  text += "/>";
+  Result<XmlDocument> result = parse_xml_document(text);
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.error().starts_with("XML ist nicht wohlgeformt: ")) << result.error();
+}
+
 TEST(ParseXmlDocument, SixtyFourMebibytesPassAndOneByteMoreIsRefused) {
   std::string text = "<a>";
   text.resize(kMaxXmlTextBytes - 4, ' ');

@@ -30,46 +30,67 @@ std::string_view local_part(std::string_view alternative) {
   return colon == std::string_view::npos ? alternative : alternative.substr(colon + 1);
 }
 
-// Ranks the element children of `parent` among the children of the same local name; 0
-// marks the only one of its name. Counted once per parent, so that the locations of the
-// thousands of lines of a large invoice stay linear.
+// Ranks the element children of `parent` among the children of the same local name.
+// Counted once per parent, so that the locations of the thousands of lines of a large
+// invoice stay linear.
 void rank_children(FieldList::LocationCache& cache, xml::Node parent) {
   const std::vector<xml::Node> children = parent.child_elements();
+  if (children.empty()) return;
+  if (cache.rank.size() <= children.back().index()) cache.rank.resize(children.back().index() + 1, 0);
   std::unordered_map<std::string_view, std::uint32_t> counts;
   for (const xml::Node& child : children) ++counts[child.local_name()];
   std::unordered_map<std::string_view, std::uint32_t> seen;
   for (const xml::Node& child : children) {
     const std::string_view name = child.local_name();
     const std::uint32_t rank = ++seen[name];
-    cache.rank[child.index()] = counts[name] >= 2 ? rank : 0;
+    cache.rank[child.index()] = counts[name] >= 2 ? rank + 1 : 1;
   }
 }
 
-const std::string& location_step(FieldList::LocationCache& cache, xml::Node element) {
-  if (auto it = cache.step.find(element.index()); it != cache.step.end()) return it->second;
-  std::string step;
+void append_step(FieldList::LocationCache& cache, xml::Node element, std::string& out) {
+  out += "/";
   const std::string_view uri = element.namespace_uri();
   if (!uri.empty()) {
     if (const std::optional<std::string_view> prefix = element.prefix_for(uri); prefix && !prefix->empty()) {
-      step.append(*prefix).append(":");
+      out.append(*prefix).append(":");
     }
   }
-  step += element.local_name();
+  out += element.local_name();
   const xml::Node parent = element.parent();
-  if (parent) {
-    if (!cache.rank.contains(element.index())) rank_children(cache, parent);
-    if (const std::uint32_t rank = cache.rank[element.index()]; rank != 0) {
-      step += "[" + std::to_string(rank) + "]";
-    }
+  if (!parent) return;
+  if (cache.rank.size() <= element.index() || cache.rank[element.index()] == 0) rank_children(cache, parent);
+  if (const std::uint32_t rank = cache.rank[element.index()]; rank > 1) {
+    out += "[" + std::to_string(rank - 1) + "]";
   }
-  return cache.step.emplace(element.index(), std::move(step)).first->second;
+}
+
+// The location of an element whose descendants are recorded, kept for its siblings'
+// and descendants' records. Built downwards from the nearest known ancestor.
+const std::string& parent_location(FieldList::LocationCache& cache, xml::Node element) {
+  std::vector<xml::Node> chain;
+  const std::string* known = nullptr;
+  for (xml::Node at = element; at && at.is_element(); at = at.parent()) {
+    if (auto it = cache.location.find(at.index()); it != cache.location.end()) {
+      known = &it->second;
+      break;
+    }
+    chain.push_back(at);
+  }
+  static const std::string kEmpty;
+  if (chain.empty()) return known != nullptr ? *known : kEmpty;
+  std::string location = known != nullptr ? *known : std::string();
+  const std::string* result = nullptr;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    append_step(cache, *it, location);
+    result = &cache.location.emplace(it->index(), location).first->second;
+  }
+  return *result;
 }
 
 std::string location_with(FieldList::LocationCache& cache, xml::Node element) {
-  std::vector<const std::string*> steps;
-  for (xml::Node at = element; at && at.is_element(); at = at.parent()) steps.push_back(&location_step(cache, at));
-  std::string out;
-  for (auto it = steps.rbegin(); it != steps.rend(); ++it) out.append("/").append(**it);
+  const xml::Node parent = element.parent();
+  std::string out = parent && parent.is_element() ? parent_location(cache, parent) : std::string();
+  append_step(cache, element, out);
   return out;
 }
 

@@ -27,10 +27,12 @@ struct FieldList {
   std::vector<FieldRecord> records;
   std::optional<std::string> context;
 
-  // Internal to record_field: sibling ranks and finished location steps by node index.
+  // Internal to record_field. Sibling ranks by node index (0: not yet counted, 1: the
+  // only child of its name, n + 1: the n-th of several), counted once per parent; and the
+  // finished locations of the parents of recorded elements.
   struct LocationCache {
-    std::unordered_map<std::uint32_t, std::uint32_t> rank;  // 0: the only one of its name
-    std::unordered_map<std::uint32_t, std::string> step;
+    std::vector<std::uint32_t> rank;
+    std::unordered_map<std::uint32_t, std::string> location;
   } cache;
 };
 

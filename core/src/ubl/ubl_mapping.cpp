@@ -326,7 +326,10 @@ void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice) {
 
   std::size_t number = 0;
   bool too_deep = false;
-  for (const xml::Node& line : children_by_step(root, is_credit_note ? "cac:CreditNoteLine" : "cac:InvoiceLine")) {
+  const std::vector<xml::Node> lines =
+      children_by_step(root, is_credit_note ? "cac:CreditNoteLine" : "cac:InvoiceLine");
+  invoice.lines.reserve(lines.size());  // a line is a large record: grow the list once
+  for (const xml::Node& line : lines) {
     invoice.lines.push_back(read_ubl_line(line, fields, is_credit_note,
                                           xml::fill(messages::kLineContext, {std::to_string(++number)}), &too_deep));
   }
