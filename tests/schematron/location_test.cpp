@@ -23,3 +23,21 @@ TEST(ReadableLocation, DropsNamespacesAndFirstPositions) {
 
 }  // namespace
 }  // namespace quorvel::schematron
+
+namespace quorvel::schematron {
+namespace {
+
+TEST(RuleContext, SplitsAtTopLevelBarsAndSearchesRelativePartsFromTheRoot) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"cac:InvoiceLine | /ubl:Invoice", "//(cac:InvoiceLine) | /ubl:Invoice"},
+      {"a[b | c]|d", "//(a[b | c]) | //(d)"},
+      {"a[@x = '|'] | \"b|\"", "//(a[@x = '|']) | //(\"b|\")"},
+      {" | /x | ", "/x"},
+      {"f(a|b)", "//(f(a|b))"},
+      {"", ""},
+  };
+  for (const auto& [context, joined] : cases) EXPECT_EQ(join_rule_context(context), joined) << context;
+}
+
+}  // namespace
+}  // namespace quorvel::schematron

@@ -46,6 +46,9 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
 // Evaluates a prepared rule set on an invoice text.
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml);
 
+// A rule context as one query: split at top-level "|", relative parts searched from the root.
+std::string join_rule_context(std::string_view context);
+
 // "/Q{ns}Invoice[1]/Q{ns}InvoiceLine[2]" -> "/Invoice/InvoiceLine[2]".
 std::string readable_location(std::string_view path);
 

@@ -1,0 +1,138 @@
+// Speed of the official check over the scaling set (100, 1,000 and 10,000 invoice lines,
+// UBL and CII): the whole check_official, the schema step, each rule set on its own,
+// and the once-per-process schema-set build.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <array>
+#include <filesystem>
+#include <thread>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "official/check.hpp"
+#include "schematron/evaluate.hpp"
+#include "ubl/invoice.hpp"
+#include "xml/decode.hpp"
+#include "xsd/validate_schema.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quorvel;
+
+std::string read_plain_or_gzip(const fs::path& plain) {
+  if (fs::exists(plain)) {
+    std::ifstream in(plain, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::string text;
+  gzFile gz = gzopen((plain.string() + ".gz").c_str(), "rb");
+  if (gz == nullptr) return text;
+  char buffer[1 << 16];
+  for (int n; (n = gzread(gz, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  gzclose(gz);
+  return text;
+}
+
+struct Sample {
+  std::string text;
+  ubl::FormatInfo format;
+};
+
+const Sample& sample(const std::string& name) {
+  static std::map<std::string, Sample> cache;
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  Sample s;
+  Result<std::string> text = xml::decode_xml_bytes(read_plain_or_gzip(fs::path(QUORVEL_CORPUS_DIR) / "scale" / name));
+  if (text) {
+    s.text = *text;
+    Result<ubl::Invoice> invoice = ubl::parse_invoice_xml(s.text);
+    if (invoice) s.format = invoice->format;
+  }
+  return cache.emplace(name, std::move(s)).first->second;
+}
+
+const char* const kFiles[] = {"ubl-lines-00100.xml", "ubl-lines-01000.xml", "ubl-lines-10000.xml",
+                              "cii-lines-00100.xml", "cii-lines-01000.xml", "cii-lines-10000.xml"};
+
+void check_official_whole(benchmark::State& state, const char* file) {
+  const Sample& s = sample(file);
+  if (s.text.empty()) return state.SkipWithError("sample missing");
+  for (auto _ : state) {
+    official::OfficialOutcome outcome = official::check_official(s.format, s.text);
+    benchmark::DoNotOptimize(outcome);
+    state.counters["findings"] = static_cast<double>(outcome.findings.size());
+    state.counters["evaluated"] = static_cast<double>(outcome.evaluated);
+  }
+}
+
+void schema_step(benchmark::State& state, const char* file) {
+  const Sample& s = sample(file);
+  if (s.text.empty()) return state.SkipWithError("sample missing");
+  for (auto _ : state) {
+    official::OfficialOutcome outcome;
+    xsd::validate_schema(s.text, outcome);
+    benchmark::DoNotOptimize(outcome);
+  }
+}
+
+// One rule set, loaded and evaluated as the rule thread does it (here on the benchmark's
+// own thread; its compile cache is cleared by a fresh thread per iteration).
+void rule_set(benchmark::State& state, const char* file, const char* name) {
+  const Sample& s = sample(file);
+  if (s.text.empty()) return state.SkipWithError("sample missing");
+  for (auto _ : state) {
+    auto [sender, receiver] = schematron::make_channel<schematron::RuleSetResults>();
+    std::thread worker([&, sender = std::move(sender)]() mutable {
+      schematron::run_rule_sets({name}, s.text, sender);
+    });
+    worker.join();
+    schematron::RuleSetResults results;
+    receiver.receive_until(std::chrono::steady_clock::now(), results);
+    benchmark::DoNotOptimize(results);
+  }
+}
+
+void schema_set_build(benchmark::State& state, xsd::SchemaKind kind) {
+  for (auto _ : state) {
+    Result<xsd::CompiledSchemaSet> set = xsd::build_schema_set(kind);
+    benchmark::DoNotOptimize(set);
+  }
+}
+
+void register_all() {
+  for (const char* file : kFiles) {
+    bool ubl = std::string_view(file).starts_with("ubl");
+    benchmark::RegisterBenchmark((std::string("check_official/") + file).c_str(), check_official_whole, file)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((std::string("schema_step/") + file).c_str(), schema_step, file)
+        ->Unit(benchmark::kMillisecond);
+    const std::array<const char*, 2> names = ubl ? std::array<const char*, 2>{"en16931-ubl", "xrechnung-ubl"}
+                                                 : std::array<const char*, 2>{"en16931-cii", "xrechnung-cii"};
+    for (const char* name : names) {
+      benchmark::RegisterBenchmark((std::string("rule_set/") + name + "/" + file).c_str(), rule_set, file, name)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+  benchmark::RegisterBenchmark("schema_set_build/UBL-Invoice", schema_set_build, xsd::SchemaKind::ubl_invoice)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("schema_set_build/CII-D16B", schema_set_build, xsd::SchemaKind::cii_d16b)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
