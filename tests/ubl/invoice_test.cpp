@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ubl_helpers.hpp"
+#include "xml/decode.hpp"
 
 namespace quorvel::ubl {
 namespace {
@@ -72,6 +73,45 @@ TEST(ParseInvoiceXml, SpecificationIdentifierIsTrimmedAndKeptRaw) {
   const Invoice none = testing::parse_ok(testing::ubl_invoice(""));
   EXPECT_FALSE(none.format.rawCustomizationId.has_value());
   EXPECT_TRUE(none.fields.empty());
+}
+
+}  // namespace
+}  // namespace quorvel::ubl
+
+namespace quorvel::ubl {
+namespace {
+
+// The decoded text reaches the tree once: the declaration's encoding is not applied again.
+TEST(ParseInvoiceXml, DecodedTextsOfEveryEncodingMapAlike) {
+  const std::string body = "<cbc:Note>Preis 5 \xE2\x82\xAC \xE2\x80\x9E" "brutto\xE2\x80\x9C \xC3\xA4</cbc:Note>";
+  const std::string utf8 = testing::ubl_invoice(body);
+  std::string utf16 = "\xFF\xFE";
+  const std::string utf16_source = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + utf8;
+  // Only BMP characters here: each UTF-8 sequence becomes one UTF-16 unit.
+  for (std::size_t i = 0; i < utf16_source.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf16_source[i]);
+    char32_t cp = c;
+    std::size_t length = 1;
+    if (c >= 0xE0) {
+      cp = ((c & 0x0F) << 12) | ((utf16_source[i + 1] & 0x3F) << 6) | (utf16_source[i + 2] & 0x3F);
+      length = 3;
+    } else if (c >= 0xC0) {
+      cp = ((c & 0x1F) << 6) | (utf16_source[i + 1] & 0x3F);
+      length = 2;
+    }
+    utf16 += static_cast<char>(cp & 0xFF);
+    utf16 += static_cast<char>(cp >> 8);
+    i += length;
+  }
+  const std::string cp1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" +
+                             testing::ubl_invoice("<cbc:Note>Preis 5 \x80 \x84" "brutto\x93 \xE4</cbc:Note>");
+  for (const std::string& bytes : {utf8, utf16, cp1252}) {
+    Result<std::string> text = xml::decode_xml_bytes(bytes);
+    ASSERT_TRUE(text.ok()) << text.error();
+    const Invoice invoice = testing::parse_ok(text.value());
+    ASSERT_EQ(invoice.notes.size(), 1u);
+    EXPECT_EQ(invoice.notes[0].text, "Preis 5 € „brutto“ ä");
+  }
 }
 
 }  // namespace
