@@ -1,0 +1,180 @@
+// Value matching: the entry point that dispatches on the value's kind, the substring test
+// with number boundaries, and the two kinds that search the value's own text (Text, Code).
+#include "compare/match.hpp"
+
+#include <algorithm>
+
+#include "compare/number_match.hpp"
+#include "platform/text/unicode.hpp"
+#include "platform/text/utf8.hpp"
+
+namespace quorvel::compare {
+
+namespace text = platform::text;
+
+namespace {
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_joiner(char c) { return c == '.' || c == ','; }
+
+bool all_ascii_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), is_ascii_digit);
+}
+
+bool is_alphanumeric(char32_t cp) {
+  if (cp < 0x80) return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+  return text::is_alphabetic(cp) || text::is_numeric(cp);
+}
+
+MatchOutcome found_on(std::size_t page_index, std::string_view matched) {
+  return MatchOutcome{static_cast<std::uint64_t>(page_index + 1), std::string(kStatusFound), std::string(matched)};
+}
+
+MatchOutcome missing() { return MatchOutcome{std::nullopt, std::string(kStatusMissing), std::nullopt}; }
+
+// Names, streets and towns: the whole value in either form of a page, else enough of its
+// words; a page that holds at least half of the words decides.
+MatchOutcome match_text(const std::vector<PageText>& pages, std::string_view value) {
+  const std::string needle = normalize_page_text(value);
+  const std::string compact = compact_text(value);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if ((!needle.empty() && pages[i].normalized.find(needle) != std::string::npos) ||
+        (!compact.empty() && pages[i].compact.find(compact) != std::string::npos)) {
+      return found_on(i, value);
+    }
+  }
+  const std::vector<std::string> words = split_words(needle);
+  if (words.empty()) return missing();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const std::string& page = pages[i].normalized;
+    std::size_t count = 0;
+    for (const std::string& word : words) {
+      if (page.find(word) != std::string::npos) ++count;
+    }
+    if (count == words.size()) {
+      const std::size_t window = 3 * needle.size() + 20;
+      if (words_within_window(page, words, window)) return found_on(i, value);
+      return MatchOutcome{static_cast<std::uint64_t>(i + 1), std::string(kStatusPartial), std::nullopt};
+    }
+    if (2 * count >= words.size()) {
+      return MatchOutcome{static_cast<std::uint64_t>(i + 1), std::string(kStatusPartial), std::nullopt};
+    }
+  }
+  return missing();
+}
+
+// Numbers, references and identifiers: whole or not at all. Every normalised form is tried
+// before any compact form, so a page printing the value as written wins over an earlier page
+// where it appears only with its blanks squeezed out.
+MatchOutcome match_code(const std::vector<PageText>& pages, std::string_view value) {
+  const std::string needle = normalize_page_text(value);
+  const bool bounded = all_ascii_digits(needle);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (find_bounded(pages[i].normalized, needle, bounded)) return found_on(i, value);
+  }
+  const std::string compact = compact_text(value);
+  const bool bounded_compact = all_ascii_digits(compact);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (find_bounded(pages[i].compact, compact, bounded_compact)) return found_on(i, value);
+  }
+  return missing();
+}
+
+}  // namespace
+
+MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view value, ValueKind kind) {
+  switch (kind) {
+    case ValueKind::Text: return match_text(pages, value);
+    case ValueKind::Code: return match_code(pages, value);
+    case ValueKind::Amount: return match_amount(pages, value, true);
+    case ValueKind::AmountAnySign: return match_amount(pages, value, false);
+    case ValueKind::Date: return match_date(pages, value);
+    case ValueKind::Percent: return match_percent(pages, value);
+  }
+  return missing();
+}
+
+bool occurrence_is_bounded(std::string_view haystack, std::size_t start, std::size_t end) {
+  bool left = true;
+  if (start > 0) {
+    const char before = haystack[start - 1];
+    if (is_ascii_digit(before)) {
+      left = false;
+    } else if (is_joiner(before)) {
+      left = start < 2 || !is_ascii_digit(haystack[start - 2]);
+    }
+  }
+  bool right = true;
+  if (end < haystack.size()) {
+    const char after = haystack[end];
+    if (is_ascii_digit(after)) {
+      right = false;
+    } else if (is_joiner(after)) {
+      right = end + 1 >= haystack.size() || !is_ascii_digit(haystack[end + 1]);
+    }
+  }
+  return left && right;
+}
+
+bool find_bounded(std::string_view haystack, std::string_view needle, bool bounded) {
+  if (needle.empty()) return false;
+  if (!bounded) return haystack.find(needle) != std::string_view::npos;
+  // Overlapping occurrences count too: in "14711 4711" the second one is the bounded one.
+  const std::size_t step = text::decode_utf8_at(needle, 0).length;
+  for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + step)) {
+    if (occurrence_is_bounded(haystack, at, at + needle.size())) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> split_words(std::string_view needle) {
+  std::vector<std::string> words;
+  std::size_t begin = 0;
+  while (begin <= needle.size()) {
+    std::size_t end = needle.find(' ', begin);
+    if (end == std::string_view::npos) end = needle.size();
+    const std::string_view piece = needle.substr(begin, end - begin);
+    begin = end + 1;
+    if (text::count_code_points(piece) < 3) continue;
+    // Strip from both ends: the first and the last alphanumeric character bound the word.
+    std::size_t word_begin = std::string_view::npos;
+    std::size_t word_end = 0;
+    for (std::size_t i = 0; i < piece.size();) {
+      const text::Utf8Step step = text::decode_utf8_at(piece, i);
+      if (is_alphanumeric(step.cp)) {
+        if (word_begin == std::string_view::npos) word_begin = i;
+        word_end = i + step.length;
+      }
+      i += step.length;
+    }
+    if (word_begin != std::string_view::npos) words.emplace_back(piece.substr(word_begin, word_end - word_begin));
+  }
+  return words;
+}
+
+// For each occurrence of the first word, each later word is searched only in the stretch
+// where it could still lie within the window; searching the rest of the text for it, as a
+// plain "next occurrence" would, made this quadratic in the occurrences of the first word.
+bool words_within_window(std::string_view text, const std::vector<std::string>& words, std::size_t window) {
+  if (words.empty() || words.front().empty()) return false;
+  const std::string& first = words.front();
+  for (std::size_t start = text.find(first); start != std::string_view::npos;
+       start = text.find(first, start + first.size())) {
+    std::size_t pos = start;
+    bool placed_all = true;
+    for (const std::string& word : words) {
+      // An occurrence at q counts while q - start <= window, so it must end by this limit.
+      const std::size_t limit = std::min(text.size(), start + std::min(window, text.size()) + word.size());
+      const std::size_t at = pos <= limit ? text.substr(0, limit).find(word, pos) : std::string_view::npos;
+      if (at == std::string_view::npos) {
+        placed_all = false;
+        break;
+      }
+      pos = at + word.size();
+    }
+    if (placed_all) return true;
+  }
+  return false;
+}
+
+}  // namespace quorvel::compare

@@ -1,0 +1,55 @@
+// Whether one invoice value can be read in the PDF page texts, on which page and in which
+// printed form. The kind of the value decides how it is searched.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare/page_text.hpp"
+
+namespace quorvel::compare {
+
+enum class ValueKind : std::uint8_t {
+  Text = 0,           // the whole value, else its words
+  Code = 1,           // the whole value, digit-bounded when it is all digits
+  Amount = 2,         // printed forms of the amount; the printed sign must agree
+  AmountAnySign = 3,  // printed forms of the amount; either sign counts
+  Date = 4,           // printed forms of the date
+  Percent = 5,        // printed forms of the rate with "%"
+};
+
+inline constexpr std::string_view kStatusFound = "found";
+inline constexpr std::string_view kStatusPartial = "partial";
+inline constexpr std::string_view kStatusMissing = "missing";
+inline constexpr std::string_view kStatusConflict = "conflict";
+
+struct MatchOutcome {
+  std::optional<std::uint64_t> page;  // 1-based; absent for "missing"
+  std::string status;
+  std::optional<std::string> matched;
+
+  bool operator==(const MatchOutcome&) const = default;
+};
+
+// `value` is non-empty and carries no white space at either end.
+MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view value, ValueKind kind);
+
+// The needle occurs in the haystack; with `bounded`, at least one occurrence is not part of a
+// longer number (no ASCII digit, and no "." or "," joining a digit, on either side).
+bool find_bounded(std::string_view haystack, std::string_view needle, bool bounded);
+
+// The boundary test of one occurrence from byte `start` to byte `end` (exclusive).
+bool occurrence_is_bounded(std::string_view haystack, std::size_t start, std::size_t end);
+
+// The words of a normalised value: pieces between blanks of at least three characters, with
+// non-alphanumeric characters stripped from their ends; pieces that strip to nothing dropped.
+std::vector<std::string> split_words(std::string_view needle);
+
+// The words occur in `text` in order, each beginning at most `window` bytes after the start of
+// one occurrence of the first word, none overlapping its predecessor.
+bool words_within_window(std::string_view text, const std::vector<std::string>& words, std::size_t window);
+
+}  // namespace quorvel::compare

@@ -1,0 +1,28 @@
+// The kinds searched through printed forms derived from a number or a date: amounts (with
+// the printed sign), calendar dates and VAT rates. Called by match_value.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare/match.hpp"
+#include "lib/decimal.hpp"
+
+namespace quorvel::compare {
+
+MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view value, bool sign_must_agree);
+MatchOutcome match_date(const std::vector<PageText>& pages, std::string_view value);
+MatchOutcome match_percent(const std::vector<PageText>& pages, std::string_view value);
+
+// Printed forms, sorted by their bytes and without duplicates.
+std::vector<std::string> amount_candidates(const Decimal& value);
+std::vector<std::string> date_candidates(std::chrono::year_month_day date);
+std::vector<std::string> percent_candidates(const Decimal& value);
+
+// The text prints the hit from byte `start` to byte `end` as negative: a minus, dash or opening
+// parenthesis just before it, or a trailing minus or closing parenthesis after it.
+bool has_negative_context(std::string_view text, std::size_t start, std::size_t end);
+
+}  // namespace quorvel::compare
