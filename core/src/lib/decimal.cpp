@@ -1,223 +1,103 @@
-// Arithmetic, rounding, reading and writing of the checks' decimal numbers. The mantissa is
-// stored in 96 bits; every computation runs on an unbounded integer and is fitted back, so an
-// operation that leaves the range reports it instead of wrapping.
+// The checks' decimal over the platform's exact decimal: reading with the limits of a 96-bit
+// mantissa and a scale of 28, arithmetic that reports leaving that range instead of failing,
+// rounding with the midpoint away from zero, and plain text output.
 #include "lib/decimal.hpp"
-
-#include <boost/multiprecision/cpp_int.hpp>
 
 #include "platform/text/unicode.hpp"
 
 namespace quorvel {
 
-using boost::multiprecision::cpp_int;
+namespace pd = platform::decimal;
 
 namespace {
 
-const cpp_int& max_mantissa() {
-  static const cpp_int value = (cpp_int(1) << 96) - 1;
+constexpr auto kAway = pd::RoundingMode::half_away_from_zero;
+
+const pd::Integer& max_mantissa() {
+  static const pd::Integer value = pd::Integer::parse("79228162514264337593543950335").value();  // 2^96 - 1
   return value;
 }
 
-cpp_int pow10(unsigned n) {
-  cpp_int value = 1;
-  for (unsigned i = 0; i < n; ++i) value *= 10;
-  return value;
+bool fits(const pd::Decimal& value) {
+  return value.scale() <= static_cast<int>(Decimal::kMaxScale) && value.coefficient().abs() <= max_mantissa();
 }
 
-// Integer quotient with the midpoint rounded away from zero (both operands non-negative).
-cpp_int div_round_half_up(const cpp_int& numerator, const cpp_int& divisor) {
-  cpp_int quotient = 0;
-  cpp_int remainder = 0;
-  boost::multiprecision::divide_qr(numerator, divisor, quotient, remainder);
-  remainder <<= 1;
-  if (remainder >= divisor) quotient += 1;
-  return quotient;
+// The exponent of an exponent-notation text above the largest the type can take: such a
+// text is refused even when its digits are zero.
+bool exponent_too_large(std::string_view text) {
+  std::size_t e = text.find_first_of("eE");
+  if (e == std::string_view::npos) return false;
+  std::string_view exponent = text.substr(e + 1);
+  if (!exponent.empty() && (exponent.front() == '+' || exponent.front() == '-')) {
+    if (exponent.front() == '-') return false;  // the scale bound judges a negative one
+    exponent.remove_prefix(1);
+  }
+  std::size_t first = exponent.find_first_not_of('0');
+  if (first == std::string_view::npos) return false;
+  exponent.remove_prefix(first);
+  return exponent.size() > 2 || (exponent.size() == 2 && exponent > "28");
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-// The one place that converts between the stored form and the unbounded integer.
-struct DecimalAccess {
-  static cpp_int mantissa(const Decimal& d) { return (cpp_int(d.hi_) << 64) | cpp_int(d.lo_); }
+std::optional<Decimal> Decimal::exact(pd::Decimal value) {
+  if (!fits(value)) return std::nullopt;
+  return Decimal(std::move(value));
+}
 
-  // Exact: none when the mantissa or the scale does not fit.
-  static std::optional<Decimal> exact(bool negative, const cpp_int& mantissa, unsigned scale) {
-    if (scale > Decimal::kMaxScale || mantissa > max_mantissa()) return std::nullopt;
-    Decimal d;
-    d.lo_ = static_cast<std::uint64_t>(mantissa & cpp_int(UINT64_MAX));
-    d.hi_ = static_cast<std::uint32_t>(mantissa >> 64);
-    d.scale_ = static_cast<std::uint8_t>(scale);
-    d.negative_ = negative && mantissa != 0;
-    return d;
+std::optional<Decimal> Decimal::fitted(pd::NumResult<pd::Decimal> value) {
+  if (!value) return std::nullopt;
+  const pd::Decimal& exact_value = value.value();
+  // Each candidate is rounded once from the exact value, never from an earlier rounding.
+  pd::Decimal d = exact_value;
+  for (int places = std::min<int>(d.scale(), kMaxScale); !fits(d) && places >= 0; --places) {
+    pd::NumResult<pd::Decimal> rounded = exact_value.round(places, kAway);
+    if (!rounded) return std::nullopt;
+    d = std::move(rounded).value();
   }
-
-  // Rounds fraction digits off (midpoint away from zero) until mantissa and scale fit; none
-  // when even the integer part does not fit.
-  static std::optional<Decimal> fitted(bool negative, cpp_int mantissa, unsigned scale) {
-    if (scale > Decimal::kMaxScale) {
-      mantissa = div_round_half_up(mantissa, pow10(scale - Decimal::kMaxScale));
-      scale = Decimal::kMaxScale;
-    }
-    while (mantissa > max_mantissa() && scale > 0) {
-      mantissa = div_round_half_up(mantissa, 10);
-      --scale;
-    }
-    return exact(negative, mantissa, scale);
-  }
-
-  // Signed value at the given scale (scale >= d.scale_).
-  static cpp_int signed_at(const Decimal& d, unsigned scale) {
-    cpp_int value = mantissa(d) * pow10(scale - d.scale_);
-    return d.negative_ ? cpp_int(-value) : value;
-  }
-
-  static std::optional<Decimal> from_signed(const cpp_int& value, unsigned scale) {
-    return fitted(value < 0, value < 0 ? cpp_int(-value) : value, scale);
-  }
-
-  static std::optional<Decimal> add(const Decimal& a, const Decimal& b, bool subtract) {
-    unsigned scale = std::max(a.scale_, b.scale_);
-    cpp_int rhs = signed_at(b, scale);
-    return from_signed(signed_at(a, scale) + (subtract ? cpp_int(-rhs) : rhs), scale);
-  }
-
-  static std::string digits(const Decimal& d) { return mantissa(d).str(); }
-};
+  return exact(std::move(d));
+}
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
-  std::size_t exponent_at = text.find_first_of("eE");
-  std::string_view plain = text.substr(0, exponent_at);
-
-  std::size_t pos = 0;
-  bool negative = false;
-  if (pos < plain.size() && (plain[pos] == '+' || plain[pos] == '-')) negative = plain[pos++] == '-';
-  cpp_int mantissa = 0;
-  unsigned fraction_digits = 0;
-  bool seen_point = false;
-  bool seen_digit = false;
-  for (; pos < plain.size(); ++pos) {
-    char c = plain[pos];
-    if (c == '.' && !seen_point) {
-      seen_point = true;
-    } else if (is_digit(c)) {
-      seen_digit = true;
-      mantissa = mantissa * 10 + (c - '0');
-      if (seen_point) ++fraction_digits;
-      // A mantissa or scale out of range never fits, whatever exponent follows; stopping here
-      // also keeps the integer small on a long hostile text.
-      if (fraction_digits > kMaxScale || mantissa > max_mantissa()) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!seen_digit) return std::nullopt;
-  if (exponent_at == std::string_view::npos) return DecimalAccess::exact(negative, mantissa, fraction_digits);
-
-  std::string_view exponent_text = text.substr(exponent_at + 1);
-  std::size_t epos = 0;
-  bool exponent_negative = false;
-  if (epos < exponent_text.size() && (exponent_text[epos] == '+' || exponent_text[epos] == '-')) {
-    exponent_negative = exponent_text[epos++] == '-';
-  }
-  if (epos == exponent_text.size()) return std::nullopt;
-  unsigned exponent = 0;
-  for (; epos < exponent_text.size(); ++epos) {
-    if (!is_digit(exponent_text[epos])) return std::nullopt;
-    exponent = exponent * 10 + static_cast<unsigned>(exponent_text[epos] - '0');
-    if (exponent > 2 * kMaxScale) return std::nullopt;  // out of range whatever follows
-  }
-  if (exponent_negative) return DecimalAccess::exact(negative, mantissa, fraction_digits + exponent);
-  if (exponent > kMaxScale) return std::nullopt;
-  if (exponent <= fraction_digits) return DecimalAccess::exact(negative, mantissa, fraction_digits - exponent);
-  return DecimalAccess::exact(negative, mantissa * pow10(exponent - fraction_digits), 0);
+  if (exponent_too_large(text)) return std::nullopt;
+  pd::NumResult<pd::Decimal> value = pd::Decimal::parse(text, pd::Notation::plain_or_exponent);
+  if (!value) return std::nullopt;
+  return exact(std::move(value).value());
 }
 
-Decimal Decimal::abs() const {
-  Decimal d = *this;
-  d.negative_ = false;
-  return d;
-}
+Decimal Decimal::abs() const { return Decimal(value_.abs()); }
 
-Decimal Decimal::negated() const {
-  Decimal d = *this;
-  d.negative_ = !negative_ && !is_zero();
-  return d;
-}
+Decimal Decimal::negated() const { return Decimal(value_.negated()); }
 
-std::optional<Decimal> Decimal::checked_add(const Decimal& other) const {
-  return DecimalAccess::add(*this, other, false);
-}
+std::optional<Decimal> Decimal::checked_add(const Decimal& other) const { return fitted(pd::add(value_, other.value_)); }
 
-std::optional<Decimal> Decimal::checked_sub(const Decimal& other) const {
-  return DecimalAccess::add(*this, other, true);
-}
+std::optional<Decimal> Decimal::checked_sub(const Decimal& other) const { return fitted(pd::sub(value_, other.value_)); }
 
-std::optional<Decimal> Decimal::checked_mul(const Decimal& other) const {
-  return DecimalAccess::fitted(is_negative() != other.is_negative(),
-                               DecimalAccess::mantissa(*this) * DecimalAccess::mantissa(other),
-                               scale_ + other.scale_);
-}
+std::optional<Decimal> Decimal::checked_mul(const Decimal& other) const { return fitted(pd::mul(value_, other.value_)); }
 
 std::optional<Decimal> Decimal::checked_div(const Decimal& other) const {
   if (other.is_zero()) return std::nullopt;
-  bool negative = is_negative() != other.is_negative();
-  // value = (m_a / 10^s_a) / (m_b / 10^s_b); at result scale s the mantissa is
-  // m_a * 10^(s_b + s) / (m_b * 10^s_a). Take the finest scale whose mantissa fits.
-  cpp_int numerator = DecimalAccess::mantissa(*this) * pow10(other.scale_);
-  cpp_int denominator = DecimalAccess::mantissa(other) * pow10(scale_);
-  for (int s = kMaxScale; s >= 0; --s) {
-    cpp_int q = div_round_half_up(numerator * pow10(static_cast<unsigned>(s)), denominator);
-    if (q <= max_mantissa()) {
-      auto result = DecimalAccess::exact(negative, q, static_cast<unsigned>(s));
-      return result ? std::optional<Decimal>(result->normalized()) : std::nullopt;
-    }
+  // The finest scale whose quotient fits, each rounded once from the exact quotient.
+  for (int scale = kMaxScale; scale >= 0; --scale) {
+    pd::NumResult<pd::Decimal> quotient = pd::divide(value_, other.value_, scale, kAway);
+    if (!quotient) return std::nullopt;
+    if (fits(quotient.value())) return Decimal(quotient.value().normalized());
   }
   return std::nullopt;
 }
 
 Decimal Decimal::round_dp(unsigned places) const {
-  if (scale_ <= places) return *this;
-  cpp_int mantissa = div_round_half_up(DecimalAccess::mantissa(*this), pow10(scale_ - places));
-  // Rounding never enlarges the magnitude beyond the next power of ten, which still fits.
-  return *DecimalAccess::fitted(negative_, mantissa, places);
+  if (scale() <= places) return *this;
+  // Rounding a value that fits can only reach the next power of ten, which still fits.
+  return Decimal(value_.round(static_cast<int>(places), kAway).value());
 }
 
-Decimal Decimal::normalized() const {
-  cpp_int mantissa = DecimalAccess::mantissa(*this);
-  unsigned scale = scale_;
-  while (scale > 0 && mantissa % 10 == 0) {
-    mantissa /= 10;
-    --scale;
-  }
-  return *DecimalAccess::exact(negative_, mantissa, scale);
-}
+Decimal Decimal::normalized() const { return Decimal(value_.normalized()); }
 
-std::string Decimal::to_string() const {
-  std::string digits = DecimalAccess::digits(*this);
-  if (digits.size() <= scale_) digits.insert(0, scale_ + 1 - digits.size(), '0');
-  if (scale_ > 0) digits.insert(digits.size() - scale_, ".");
-  if (is_negative()) digits.insert(0, "-");
-  return digits;
-}
+std::string Decimal::to_string() const { return value_.to_string(); }
 
 std::string Decimal::to_string_fixed(unsigned places) const {
-  std::string digits = DecimalAccess::digits(*this);
-  if (digits.size() <= scale_) digits.insert(0, scale_ + 1 - digits.size(), '0');
-  std::string integer = digits.substr(0, digits.size() - scale_);
-  std::string fraction = digits.substr(digits.size() - scale_);
-  fraction.resize(places, '0');
-  std::string text = (is_negative() ? "-" : "") + integer;
-  if (places > 0) text += "." + fraction;
-  return text;
-}
-
-int Decimal::compare(const Decimal& a, const Decimal& b) {
-  unsigned scale = std::max(a.scale_, b.scale_);
-  cpp_int lhs = DecimalAccess::signed_at(a, scale);
-  cpp_int rhs = DecimalAccess::signed_at(b, scale);
-  return lhs < rhs ? -1 : (lhs > rhs ? 1 : 0);
+  return value_.to_fixed(static_cast<int>(places), pd::RoundingMode::truncate);
 }
 
 std::optional<Decimal> parse_decimal(std::string_view text) {

@@ -1,12 +1,14 @@
 // The exact decimal number of the checks: a 96-bit unsigned mantissa, a scale of 0..28 and a
 // sign, read from the amount, quantity and rate texts of an invoice and written back as text.
+// A thin layer over the platform's decimal that keeps every value inside those limits.
 #pragma once
 
 #include <compare>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/decimal/decimal.hpp"
 
 namespace quorvel {
 
@@ -21,10 +23,10 @@ class Decimal {
   // the text is no such number or the value does not fit mantissa and scale.
   static std::optional<Decimal> parse(std::string_view text);
 
-  bool is_zero() const { return hi_ == 0 && lo_ == 0; }
+  bool is_zero() const { return value_.is_zero(); }
   // Below zero; a zero is never negative, whatever sign it was written with.
-  bool is_negative() const { return negative_ && !is_zero(); }
-  unsigned scale() const { return scale_; }
+  bool is_negative() const { return value_.sign() < 0; }
+  unsigned scale() const { return static_cast<unsigned>(value_.scale()); }
 
   Decimal abs() const;
   Decimal negated() const;
@@ -50,17 +52,18 @@ class Decimal {
   std::string to_string_fixed(unsigned places) const;
 
   // Numeric comparison: 1.5 == 1.50, -0 == 0.
-  friend bool operator==(const Decimal& a, const Decimal& b) { return compare(a, b) == 0; }
-  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) { return compare(a, b) <=> 0; }
+  friend bool operator==(const Decimal& a, const Decimal& b) { return a.value_ == b.value_; }
+  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) { return a.value_ <=> b.value_; }
 
  private:
-  static int compare(const Decimal& a, const Decimal& b);
-  friend struct DecimalAccess;
+  explicit Decimal(platform::decimal::Decimal value) : value_(std::move(value)) {}
+  // The value itself when it fits mantissa and scale, else none.
+  static std::optional<Decimal> exact(platform::decimal::Decimal value);
+  // The value with fraction digits rounded off as far as needed to fit; none when even its
+  // integer part does not fit.
+  static std::optional<Decimal> fitted(platform::decimal::NumResult<platform::decimal::Decimal> value);
 
-  std::uint64_t lo_ = 0;  // low 64 bits of the mantissa
-  std::uint32_t hi_ = 0;  // high 32 bits of the mantissa
-  std::uint8_t scale_ = 0;
-  bool negative_ = false;
+  platform::decimal::Decimal value_;
 };
 
 // An amount, quantity or rate text as a number: trimmed (Unicode white space), one leading "+"
