@@ -22,7 +22,8 @@ TEST(ParseInvoiceXml, RootElements) {
        "<r:SupplyChainTradeTransaction/></r:CrossIndustryInvoice>",
        true,
        "CII", "Invoice"},
-      {"<CrossIndustryDocument xmlns='urn:other'><SpecifiedSupplyChainTradeTransaction/></CrossIndustryDocument>", true, "ZUGFeRD 1.0 (CII-Vorgänger)", "Invoice"},
+      {"<CrossIndustryDocument xmlns='urn:other'><SpecifiedSupplyChainTradeTransaction/></CrossIndustryDocument>",
+       true, "ZUGFeRD 1.0 (CII-Vorgänger)", "Invoice"},
       {"<Order xmlns='urn:oasis:names:specification:ubl:schema:xsd:Order-2'/>", false,
        "Die Datei ist eine Bestellung (Order-X / UBL Order), keine Rechnung.", ""},
       {"<SCRDMCCBDACIOMessageStructure/>", false,
@@ -52,7 +53,8 @@ TEST(ParseInvoiceXml, RootElements) {
 }
 
 TEST(ParseInvoiceXml, CiiWithoutNamespaceIsReadWithAWarning) {
-  const Invoice invoice = testing::parse_ok("<CrossIndustryInvoice><SupplyChainTradeTransaction/></CrossIndustryInvoice>");
+  const Invoice invoice =
+      testing::parse_ok("<CrossIndustryInvoice><SupplyChainTradeTransaction/></CrossIndustryInvoice>");
   EXPECT_EQ(invoice.format.syntax, "CII");
   EXPECT_EQ(invoice.format.rootNamespace, "");
   EXPECT_EQ(invoice.parseWarnings, std::vector<std::string>{"Unerwarteter CII-Namensraum: "});
