@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/artefacts.hpp"
+#include "schematron/evaluate.hpp"
 #include "schematron/load.hpp"
 
 namespace quorvel::schematron {
@@ -176,6 +177,44 @@ TEST(SchematronLoading, ElementKindTestsCompareTheNamespace) {
   EXPECT_FALSE(is_schematron_element(*doc, sch, "pattern"));
   EXPECT_TRUE(is_xslt_element(*doc, xsl, "function"));
   EXPECT_FALSE(is_xslt_element(*doc, text, "function"));
+}
+
+}  // namespace
+}  // namespace quorvel::schematron
+
+namespace quorvel::schematron {
+namespace {
+
+TEST(RuleSetPreparation, TakesTheRootsPrefixesFirstAndRefusesADtd) {
+  Result<CompiledSchema> schema = prepare_rule_set(
+      "<schema xmlns='http://purl.oclc.org/dsdl/schematron' xmlns:u='utils' xmlns:cbc='urn:root'>"
+      "<ns prefix='cbc' uri='urn:own'/></schema>");
+  ASSERT_TRUE(schema.ok()) << schema.error();
+  ASSERT_EQ(schema->namespaces.size(), 3u);
+  EXPECT_EQ(schema->namespaces[0].prefix, "u");
+  EXPECT_EQ(schema->namespaces[1].uri, "urn:root");
+  EXPECT_EQ(schema->namespaces[2].uri, "urn:own");
+
+  Result<CompiledSchema> with_dtd = prepare_rule_set(
+      "<!DOCTYPE schema [<!ENTITY e 'x'>]><schema xmlns='http://purl.oclc.org/dsdl/schematron'/>");
+  ASSERT_FALSE(with_dtd.ok());
+  EXPECT_NE(with_dtd.error().find("DTD"), std::string::npos) << with_dtd.error();
+
+  Result<CompiledSchema> missing = prepare_rule_set(
+      "<schema xmlns='http://purl.oclc.org/dsdl/schematron'><include href='rules.sch'/></schema>");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "include rules.sch nicht gefunden");
+}
+
+TEST(RuleSetRun, AnUnknownNameLeavesTheOtherResultsInPlace) {
+  auto [sender, receiver] = make_channel<RuleSetResults>();
+  run_rule_sets({"en16931-xyz", "variable-pattern"}, "<x/>", sender);
+  RuleSetResults results;
+  ASSERT_EQ(receiver.receive_until(std::chrono::steady_clock::now(), results), ReceiveStatus::received);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].name, "en16931-xyz");
+  EXPECT_EQ(std::get<std::string>(results[0].outcome), "unbekanntes Regelwerk en16931-xyz");
+  EXPECT_EQ(std::get<std::string>(results[1].outcome), "unbekanntes Regelwerk variable-pattern");
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ void rule_check_thread(ResultSender sender, std::vector<std::string> names, std:
 // One result per name, in order, sent as one message (dropped when nobody waits).
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender);
 
+// Parses a rule-set text (no DTD, at most 5,000,000 nodes), loads it with the root's
+// prefixed namespace declarations first, and prepares its expressions.
+Result<CompiledSchema> prepare_rule_set(std::string_view text);
+
 // Evaluates a prepared rule set on an invoice text.
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml);
 

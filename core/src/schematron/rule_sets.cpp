@@ -22,30 +22,35 @@ constexpr std::string_view kRuleSetNames[] = {"en16931-ubl", "en16931-cii", "xre
 thread_local std::map<std::string, std::shared_ptr<const CompiledSchema>, std::less<>> t_compile_cache;
 
 Result<std::shared_ptr<const CompiledSchema>> load_rule_set(std::string_view name) {
-  std::optional<std::string_view> text;
   for (std::string_view known : kRuleSetNames) {
-    if (known == name) text = artefacts::rule_text(name);
+    if (known == name) {
+      Result<CompiledSchema> schema = prepare_rule_set(*artefacts::rule_text(name));
+      if (!schema) return make_error(schema.error());
+      return std::make_shared<const CompiledSchema>(std::move(*schema));
+    }
   }
-  if (!text) return make_error(fill(messages::kUnknownRuleSet, {name}));
+  return make_error(fill(messages::kUnknownRuleSet, {name}));
+}
 
+}  // namespace
+
+Result<CompiledSchema> prepare_rule_set(std::string_view text) {
   platform::xmltree::ParseOptions options;
   options.max_nodes = kRuleSetNodeLimit;
-  Result<Document> doc = platform::xmltree::parse(*text, options);
+  Result<Document> doc = platform::xmltree::parse(text, options);
   if (!doc) return make_error(doc.error());
 
-  auto schema = std::make_shared<CompiledSchema>();
+  CompiledSchema schema;
   NodeId root = doc->document_element();
   for (const platform::xmltree::NamespaceDecl& decl : doc->namespace_declarations(root)) {
     std::string_view prefix = doc->names().text(decl.prefix);
     if (prefix.empty() || prefix == "xml") continue;
-    schema->namespaces.push_back({std::string(prefix), std::string(doc->names().text(decl.uri))});
+    schema.namespaces.push_back({std::string(prefix), std::string(doc->names().text(decl.uri))});
   }
-  if (LoadError error = load_schema(*schema, *doc, root)) return make_error(std::move(*error));
-  prepare_expressions(*schema);
-  return std::shared_ptr<const CompiledSchema>(std::move(schema));
+  if (LoadError error = load_schema(schema, *doc, root)) return make_error(std::move(*error));
+  prepare_expressions(schema);
+  return schema;
 }
-
-}  // namespace
 
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender) {
   RuleSetResults results;
