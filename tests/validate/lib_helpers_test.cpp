@@ -1,11 +1,29 @@
-// The calendar-date reading and the message-template filler the checks use.
+// The finding list's append operations, the calendar-date reading and the template filler.
 #include <gtest/gtest.h>
 
 #include "lib/calendar_date.hpp"
+#include "lib/finding.hpp"
 #include "lib/template_fill.hpp"
 
 namespace quorvel {
 namespace {
+
+TEST(Findings, AppendOnlyAndKeepAbsentApartFromEmpty) {
+  Findings list;
+  push_finding_text(list, "error", "BR-CO-26", "Pflichtangaben", "BT-29", "Text",
+                    "Mindestens eine Kennung des Verkäufers angeben.");
+  push_finding_text(list, "error", "BR-CO-26", "Pflichtangaben", "BT-29", "Text",
+                    "Mindestens eine Kennung des Verkäufers angeben.");
+  push_finding(list, "info", "OK", "Format", std::nullopt, std::string("gebaut"));
+  push_finding(list, "info", "", "", std::string_view(""), std::string(""), std::string_view(""));
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0], list[1]);
+  EXPECT_EQ(list[0].hint, "Mindestens eine Kennung des Verkäufers angeben.");
+  EXPECT_FALSE(list[2].bt.has_value());
+  EXPECT_FALSE(list[2].hint.has_value());
+  EXPECT_EQ(list[3].bt, "");
+  EXPECT_EQ(list[3].hint, "");
+}
 
 TEST(CalendarDate, AcceptsExistingDaysWrittenYearMonthDay) {
   const std::pair<const char*, bool> cases[] = {

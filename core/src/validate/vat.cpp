@@ -2,6 +2,7 @@
 // and the tax identifiers that the VAT categories require.
 #include <array>
 #include <map>
+#include <set>
 
 #include "lib/template_fill.hpp"
 #include "validate/code_lists.hpp"
@@ -131,11 +132,11 @@ void check_vat_breakdown(const ubl::Invoice& invoice, const std::vector<const ub
   const VatGroups groups = flags.is_minimal_profile ? VatGroups{} : line_vat_groups(invoice, top_lines);
   const bool compare_groups = !flags.is_minimal_profile && !top_lines.empty();
   for (const ubl::TaxSubtotal& entry : invoice.vat) check_entry(entry, groups, compare_groups, flags, findings);
+  // A set of the breakdown's keys keeps this linear-logarithmic for many entries and groups.
+  std::set<VatGroupKey> listed;
+  for (const ubl::TaxSubtotal& entry : invoice.vat) listed.insert(vat_group_key(entry.category, entry.rate));
   for (const auto& [key, sum] : groups) {
-    if (key.category.empty()) continue;
-    bool listed = false;
-    for (const ubl::TaxSubtotal& entry : invoice.vat) listed = listed || vat_group_key(entry.category, entry.rate) == key;
-    if (!listed) emit(findings, kNoBreakdownEntry, {key.category, key.rate});
+    if (!key.category.empty() && !listed.contains(key)) emit(findings, kNoBreakdownEntry, {key.category, key.rate});
   }
 }
 
