@@ -2,9 +2,13 @@
 // heap, because a tree built from a hostile file can be far deeper than the stack.
 #include "ubl/model.hpp"
 
+#include <type_traits>
 #include <utility>
 
 namespace quorvel::ubl {
+
+// Lists of lines move their elements when they grow; a copy there would be slow and deep.
+static_assert(std::is_nothrow_move_constructible_v<InvoiceLine>);
 
 InvoiceLine::InvoiceLine(const InvoiceLine& other) : InvoiceLineValues(other) {
   // Each pending pair is a source line whose sub-lines still have to be copied into the
