@@ -42,8 +42,6 @@ struct MandatoryRow {
   std::string_view message;
 };
 
-constexpr std::string_view kMissingTemplate = "{} ({}) fehlt.";
-
 const MandatoryRow kMandatoryRows[] = {
     {"BR-01", false, [](const Invoice& i) { return is_missing(i.format.customizationId); }, "BT-24",
      "Spezifikationskennung", {}},

@@ -43,6 +43,9 @@ struct Rule {
   std::optional<std::string_view> hint = std::nullopt;
 };
 
+// The message of a missing mandatory value: its label and its business term.
+inline constexpr std::string_view kMissingTemplate = "{} ({}) fehlt.";
+
 // Appends the rule with its fixed message.
 void emit(Findings& findings, const Rule& rule);
 // Appends the rule with its template filled by `values`.

@@ -20,7 +20,6 @@ constexpr std::string_view kLayer = "XRechnung";
 
 constexpr Rule kNoPaymentMeans{"error", "BR-DE-1", kLayer, "BG-16", "Zahlungsanweisungen (BG-16) fehlen."};
 constexpr Rule kNoSellerContact{"error", "BR-DE-2", kLayer, "BG-6", "Kontaktdaten des Verkäufers (BG-6) fehlen."};
-constexpr std::string_view kMissingTemplate = "{} ({}) fehlt.";
 constexpr Rule kNoTaxId{"error", "BR-DE-16", kLayer, "BT-31",
                         "USt-IdNr. oder Steuernummer des Verkäufers (bzw. Steuervertreter) fehlt."};
 constexpr Rule kTypeCode{"error", "BR-DE-17", kLayer, "BT-3", "Rechnungsart „{}“ ist in XRechnung nicht zulässig.",
