@@ -106,14 +106,24 @@ TEST(CiiLineTree, PlacesLinesUnderTheParentTheSearchMeetsFirst) {
   }
 }
 
+// Few ids among many lines give duplicates, deep trees and parents on parallel branches.
 TEST(CiiLineTree, AgreesWithTheLiteralSearchOnRandomDocuments) {
   std::mt19937 random(20240115);
-  const std::string ids[] = {"", "a", "b", "c", "d", "e"};
   for (int round = 0; round < 3000; ++round) {
-    std::vector<Spec> specs(1 + random() % 40);
-    for (Spec& spec : specs) {
-      spec.id = ids[random() % 6];
-      spec.parent = ids[random() % 6];
+    const bool large = round % 10 == 0;
+    const bool deep = round % 10 == 5;
+    const std::size_t lines = 1 + random() % (large || deep ? 400 : 40);
+    const std::size_t ids = large ? 1 + lines / 3 : 6;
+    std::vector<Spec> specs(lines);
+    for (std::size_t i = 0; i < lines; ++i) {
+      if (deep) {
+        // Pairs of lines share an id, each naming one of the three pairs before it.
+        specs[i].id = std::to_string(i / 2);
+        if (i >= 2) specs[i].parent = std::to_string(i / 2 - 1 - random() % std::min<std::size_t>(3, i / 2));
+        continue;
+      }
+      if (random() % 8 != 0) specs[i].id = std::to_string(random() % ids);
+      if (random() % 8 != 0) specs[i].parent = std::to_string(random() % ids);
     }
     std::vector<InvoiceLine> expected = literal_place(flat_lines(specs));
     ASSERT_EQ(shape(place_cii_lines(flat_lines(specs))), shape(expected)) << "round " << round;

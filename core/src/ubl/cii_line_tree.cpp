@@ -1,6 +1,6 @@
 // The CII line tree: CII writes all lines flat and names a sub-line's parent by its line
-// id. Places every line under the parent that the breadth-first-per-level search over the
-// lines placed so far would meet first, through an index of line ids, without recursion.
+// id. Places every line under the line with that id that the parent search meets first
+// among the lines placed so far, through an index of line ids and without recursion.
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
