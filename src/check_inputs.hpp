@@ -52,6 +52,9 @@ struct CheckInputs {
 // Sets the XML part from a separate file and analyses it.
 void load_xml_input(CheckInputs& inputs, FileRecord record, std::string bytes);
 
+// Reads the PDF and sets the PDF part (see load_read_pdf).
+void load_pdf_input(CheckInputs& inputs, FileRecord record, std::string bytes);
+
 // Sets the PDF part from what reading the PDF gave; takes the embedded invoice XML as the
 // XML part (and analyses it) when there is no XML part yet.
 void load_read_pdf(CheckInputs& inputs, FileRecord record, std::string bytes, Result<pdf::PdfInfo> read);

@@ -54,4 +54,9 @@ void load_read_pdf(CheckInputs& inputs, FileRecord record, std::string bytes, Re
   if (take_embedded) analyse_xml_input(inputs);
 }
 
+void load_pdf_input(CheckInputs& inputs, FileRecord record, std::string bytes) {
+  Result<pdf::PdfInfo> read = pdf::read_pdf(bytes);
+  load_read_pdf(inputs, std::move(record), std::move(bytes), std::move(read));
+}
+
 }  // namespace quorvel::app

@@ -75,6 +75,15 @@ std::variant<Classified, int> read_input_files(const Options& options) {
   return classified;
 }
 
+// The comparison with the page texts is made only with page texts, a PDF part and an
+// analysed XML. The comparison module is wired in here once it exists; until then no
+// comparison is reported (it never changes the verdict).
+std::optional<compare::CompareSummary> compare_for_run(const CheckInputs& inputs,
+                                                       const std::optional<std::vector<std::string>>& pages) {
+  if (!pages || !inputs.pdf || !inputs.analysis) return std::nullopt;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int run(std::vector<std::string> args) {
@@ -119,11 +128,18 @@ int run(std::vector<std::string> args) {
   }
 
   CheckInputs inputs;
-  InputFile& xml_file = classified.xmls.front();
-  load_xml_input(inputs, std::move(xml_file.record), std::move(xml_file.bytes));
+  InputFile* pdf = classified.pdfs.empty() ? nullptr : &classified.pdfs.front();
+  InputFile* xml = classified.xmls.empty() ? nullptr : &classified.xmls.front();
+  if (pdf && xml) {
+    bool same_stem = pairing_stem(pdf->record.name) == pairing_stem(xml->record.name);
+    inputs.pairNote = std::string(same_stem ? text::kPairSameStem : text::kPairDifferentStem);
+  }
+  // The separate XML first: it is the run's XML part even when the PDF embeds one.
+  if (xml) load_xml_input(inputs, std::move(xml->record), std::move(xml->bytes));
+  if (pdf) load_pdf_input(inputs, std::move(pdf->record), std::move(pdf->bytes));
 
   nlohmann::json technical = build_technical_report(inputs);
-  print_json(complete_report(technical, options.xml_text, std::nullopt));
+  print_json(complete_report(technical, options.xml_text, compare_for_run(inputs, pages)));
   return 0;
 }
 

@@ -8,7 +8,7 @@
 #include "invoice_json.hpp"
 #include "messages.hpp"
 #include "official/summary.hpp"
-#include "platform/base/panic.hpp"
+#include "pdfa/container.hpp"
 #include "platform/json/json.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -212,9 +212,15 @@ json assemble_technical_report(const CheckInputs& inputs, const Findings& contai
 
 json build_technical_report(const CheckInputs& inputs) {
   Findings container;
-  // Temporary until the container checks are wired in: the run refuses PDF inputs before
-  // they reach this point, so a PDF that was read here is a defect of the driver.
-  check(!needs_container_findings(inputs), "PDF container checks are not available");
+  if (needs_container_findings(inputs)) {
+    std::optional<std::string> profile;
+    std::optional<std::string> standard;
+    if (inputs.analysis) {
+      profile = inputs.analysis->invoice.format.profile;
+      standard = inputs.analysis->invoice.format.standard;
+    }
+    container = pdfa::container_findings(*inputs.pdf->info, profile, standard);
+  }
   return assemble_technical_report(inputs, container);
 }
 
