@@ -10,7 +10,7 @@
 #include "ubl/messages.hpp"
 #include "ubl/ubl_mapping.hpp"
 #include "xml/document.hpp"
-#include "xml/fill.hpp"
+#include "lib/template_fill.hpp"
 
 namespace quorvel::ubl {
 namespace {
@@ -57,7 +57,7 @@ Result<Invoice> parse_invoice_xml(std::string_view text) {
   const std::string_view uri = root.namespace_uri();
 
   const RootRow* row = root_row(local_name, uri);
-  if (row == nullptr) return make_error(xml::fill(messages::kUnknownRoot, {local_name, uri}));
+  if (row == nullptr) return make_error(quorvel::fill(messages::kUnknownRoot, {local_name, uri}));
   if (row->mapping == Mapping::Refuse) return make_error(std::string(messages::kOrderRefused));
 
   Invoice invoice;
@@ -69,7 +69,7 @@ Result<Invoice> parse_invoice_xml(std::string_view text) {
     extract_ubl(root, fields, invoice);
   } else {
     if (local_name == "CrossIndustryInvoice" && uri != kCiiNamespace) {
-      invoice.parseWarnings.push_back(xml::fill(messages::kUnexpectedCiiNamespace, {uri}));
+      invoice.parseWarnings.push_back(quorvel::fill(messages::kUnexpectedCiiNamespace, {uri}));
     }
     extract_cii(root, fields, invoice);
   }

@@ -7,7 +7,7 @@
 #include "ubl/messages.hpp"
 #include "ubl/row_reader.hpp"
 #include "ubl/ubl_mapping.hpp"
-#include "xml/fill.hpp"
+#include "lib/template_fill.hpp"
 
 namespace quorvel::ubl {
 namespace {
@@ -149,7 +149,7 @@ InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note
     at.target->subLines.resize(subs.size());
     for (std::size_t k = subs.size(); k-- > 0;) {
       pending.push_back({subs[k], &at.target->subLines[k],
-                         xml::fill(messages::kSubLineContext, {at.context, std::to_string(k + 1)}), at.depth + 1});
+                         quorvel::fill(messages::kSubLineContext, {at.context, std::to_string(k + 1)}), at.depth + 1});
     }
   }
   fields.context = context;

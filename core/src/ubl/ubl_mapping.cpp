@@ -9,7 +9,7 @@
 #include "ubl/messages.hpp"
 #include "ubl/row_reader.hpp"
 #include "platform/text/unicode.hpp"
-#include "xml/fill.hpp"
+#include "lib/template_fill.hpp"
 
 namespace quorvel::ubl {
 namespace {
@@ -331,12 +331,12 @@ void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice) {
   invoice.lines.reserve(lines.size());  // a line is a large record: grow the list once
   for (const xml::Node& line : lines) {
     invoice.lines.push_back(read_ubl_line(line, fields, is_credit_note,
-                                          xml::fill(messages::kLineContext, {std::to_string(++number)}), &too_deep));
+                                          quorvel::fill(messages::kLineContext, {std::to_string(++number)}), &too_deep));
   }
   fields.context.reset();
   if (too_deep) {
     invoice.parseWarnings.push_back(
-        xml::fill(messages::kSubLinesTooDeep, {std::to_string(kMaxSubLineDepth)}));
+        quorvel::fill(messages::kSubLinesTooDeep, {std::to_string(kMaxSubLineDepth)}));
   }
 }
 

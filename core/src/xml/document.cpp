@@ -3,7 +3,7 @@
 #include "xml/document.hpp"
 
 #include "platform/xmltree/tree.hpp"
-#include "xml/fill.hpp"
+#include "lib/template_fill.hpp"
 #include "xml/messages.hpp"
 
 namespace quorvel::xml {
@@ -127,7 +127,7 @@ std::size_t XmlDocument::node_count() const { return data_ ? data_->tree.size() 
 Result<XmlDocument> parse_xml_document(std::string_view text) {
   if (text.size() > kMaxXmlTextBytes) {
     constexpr std::size_t kMiB = 1048576;
-    return make_error(fill(messages::kTooLarge, {std::to_string(text.size() / kMiB),
+    return make_error(quorvel::fill(messages::kTooLarge, {std::to_string(text.size() / kMiB),
                                 std::to_string(kMaxXmlTextBytes / kMiB)}));
   }
   platform::xmltree::ParseOptions options;
@@ -135,7 +135,7 @@ Result<XmlDocument> parse_xml_document(std::string_view text) {
   Result<platform::xmltree::Document> parsed = platform::xmltree::parse(text, options);
   if (!parsed.ok()) {
     if (parsed.error().find("DTD") != std::string::npos) return make_error(std::string(messages::kDtd));
-    return make_error(fill(messages::kNotWellFormed, {parsed.error()}));
+    return make_error(quorvel::fill(messages::kNotWellFormed, {parsed.error()}));
   }
   XmlDocument document;
   document.data_ = std::make_unique<detail::DocumentData>(detail::DocumentData{std::move(parsed).value()});
