@@ -7,6 +7,7 @@
 
 #include "check_inputs.hpp"
 #include "command_line.hpp"
+#include "compare/comparison.hpp"
 #include "file_names.hpp"
 #include "file_reading.hpp"
 #include "lib/template_fill.hpp"
@@ -76,12 +77,11 @@ std::variant<Classified, int> read_input_files(const Options& options) {
 }
 
 // The comparison with the page texts is made only with page texts, a PDF part and an
-// analysed XML. The comparison module is wired in here once it exists; until then no
-// comparison is reported (it never changes the verdict).
+// analysed XML (it never changes the verdict).
 std::optional<compare::CompareSummary> compare_for_run(const CheckInputs& inputs,
                                                        const std::optional<std::vector<std::string>>& pages) {
   if (!pages || !inputs.pdf || !inputs.analysis) return std::nullopt;
-  return std::nullopt;
+  return compare::compare_with_pages(inputs.analysis->invoice, *pages);
 }
 
 }  // namespace
