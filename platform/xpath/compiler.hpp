@@ -1,0 +1,23 @@
+// Resolves a parsed expression against a static context and the store's name table:
+// prefixes to URIs, names to interned ids, variables to frame slots (closures get capture
+// lists), function calls to table rows, type names to atomic types.
+#pragma once
+
+#include <string>
+
+#include "platform/xpath/expr.hpp"
+#include "platform/xpath/xpath.hpp"
+
+namespace quorvel::platform::xpath {
+
+struct CompiledQuery {
+  ExprPtr root;
+  int frame_size = 0;
+  int external_count = 0;
+  std::string base_uri;
+};
+
+// Throws XPathError (XPST0008, XPST0017, XPST0051, XPST0081, ...).
+void resolve(CompiledQuery& query, xmltree::NameTable& names, const StaticContext& context);
+
+}  // namespace quorvel::platform::xpath

@@ -1,0 +1,889 @@
+// The evaluator: walks the resolved expression tree with a focus and a frame of variable
+// slots. Paths scan the tree arrays directly; dynamic errors unwind as XPathError and get
+// the position of the innermost expression that raised them.
+#include "platform/xpath/eval.hpp"
+
+#include <algorithm>
+
+#include "platform/xpath/atomic.hpp"
+
+namespace quorvel::platform::xpath {
+
+using xmltree::NodeId;
+using xmltree::NodeKind;
+
+// ---------------------------------------------------------------- helpers
+
+void check_stack(const EvalContext& cx) {
+  char marker;
+  if (cx.stack_limit != nullptr && &marker < cx.stack_limit) {
+    raise("XPDY0130", "expression or recursion too deep");
+  }
+}
+
+const xmltree::Document& tree_of(const EvalContext& cx, const NodeRef& n) {
+  return cx.store.tree(n.doc);
+}
+
+NodeKind kind_of(const DocumentStore& store, const NodeRef& n) {
+  return store.tree(n.doc).kind(n.node);
+}
+
+std::string node_string(const DocumentStore& store, const NodeRef& n) {
+  const xmltree::Document& t = store.tree(n.doc);
+  if (n.is_attribute()) return std::string(t.value(t.attributes_all()[n.attr - 1]));
+  return t.string_value(n.node);
+}
+
+Item atomize_item(const DocumentStore& store, const Item& item) {
+  if (item.is_atomic()) return item;
+  if (item.is_function()) raise("FOTY0013", "a function item has no typed value");
+  const NodeRef& n = item.as_node();
+  if (!n.is_attribute()) {
+    const NodeKind k = kind_of(store, n);
+    if (k == NodeKind::comment || k == NodeKind::processing_instruction) {
+      return Item::string(node_string(store, n));
+    }
+  }
+  return Item::untyped(node_string(store, n));
+}
+
+Sequence atomize(const DocumentStore& store, const Sequence& seq) {
+  Sequence out;
+  out.reserve(seq.size());
+  for (const Item& i : seq) out.push_back(atomize_item(store, i));
+  return out;
+}
+
+std::optional<Item> atomize_optional(const EvalContext& cx, const Sequence& seq) {
+  if (seq.empty()) return std::nullopt;
+  if (seq.size() > 1) raise("XPTY0004", "a sequence of more than one item is not allowed here");
+  return atomize_item(cx.store, seq[0]);
+}
+
+bool ebv(const DocumentStore&, const Sequence& seq) {
+  if (seq.empty()) return false;
+  const Item& first = seq[0];
+  if (first.is_node()) return true;
+  if (seq.size() > 1) {
+    raise("FORG0006", "effective boolean value of a sequence of several items that does not start with a node");
+  }
+  if (first.is_function()) raise("FORG0006", "effective boolean value of a function item");
+  const AtomicType t = first.type();
+  if (t == AtomicType::boolean) return first.as_bool();
+  if (is_string_like(t)) return !first.as_string().empty();
+  switch (type_info(t).storage) {
+    case Storage::integer:
+      return first.as_integer().sign() != 0;
+    case Storage::decimal:
+      return !first.as_decimal().is_zero();
+    case Storage::dbl:
+      return first.as_double() != 0 && first.as_double() == first.as_double();
+    default:
+      raise("FORG0006", "no effective boolean value for a value of type xs:" +
+                            std::string(type_name(t)));
+  }
+}
+
+std::string item_string(const DocumentStore& store, const Item& item) {
+  if (item.is_node()) return node_string(store, item.as_node());
+  if (item.is_function()) raise("FOTY0014", "a function item has no string value");
+  return atomic_string(item);
+}
+
+std::string string_arg(const EvalContext& cx, const Sequence& arg) {
+  if (arg.empty()) return {};
+  if (arg.size() > 1) raise("XPTY0004", "a sequence of more than one item is not allowed here");
+  const Item v = atomize_item(cx.store, arg[0]);
+  return atomic_string(v);
+}
+
+std::optional<std::string> optional_string_arg(const EvalContext& cx, const Sequence& arg) {
+  if (arg.empty()) return std::nullopt;
+  return string_arg(cx, arg);
+}
+
+const Item& context_item(const EvalContext& cx) {
+  if (cx.item == nullptr) raise("XPDY0002", "the context item is absent");
+  return *cx.item;
+}
+
+NodeRef context_node(const EvalContext& cx) {
+  const Item& i = context_item(cx);
+  if (!i.is_node()) raise("XPTY0004", "the context item is not a node");
+  return i.as_node();
+}
+
+void sort_nodes(Sequence& nodes) {
+  const bool sorted = std::is_sorted(nodes.begin(), nodes.end(), [](const Item& a, const Item& b) {
+    return a.as_node() < b.as_node();
+  });
+  if (!sorted) {
+    std::sort(nodes.begin(), nodes.end(),
+              [](const Item& a, const Item& b) { return a.as_node() < b.as_node(); });
+  }
+  nodes.erase(std::unique(nodes.begin(), nodes.end(),
+                          [](const Item& a, const Item& b) { return a.as_node() == b.as_node(); }),
+              nodes.end());
+}
+
+Item make_function_item(FunctionItem f) {
+  return Item::function(std::make_shared<const FunctionItem>(std::move(f)));
+}
+
+Item Item::function(std::shared_ptr<const FunctionItem> f) {
+  Item i(AtomicType::any_atomic, std::move(f));
+  i.kind_ = Kind::function;
+  return i;
+}
+
+// ---------------------------------------------------------------- node tests
+
+namespace {
+
+struct NameMatch {
+  bool any_local;
+  bool any_ns;
+  xmltree::NameId local;
+  xmltree::NameId ns;
+};
+
+NameMatch name_match_of(const ItemTest& t) { return {!t.has_name, !t.has_name, t.local, t.ns}; }
+
+bool tree_node_matches(const xmltree::Document& d, NodeId n, const ItemTest& t, const NameMatch& m) {
+  using K = ItemTest::Kind;
+  const NodeKind k = d.kind(n);
+  switch (t.kind) {
+    case K::any_node:
+    case K::item:
+      return true;
+    case K::element:
+      return k == NodeKind::element && (m.any_local || d.local_name_id(n) == m.local) &&
+             (m.any_ns || d.namespace_id(n) == m.ns);
+    case K::text:
+      return k == NodeKind::text;
+    case K::comment:
+      return k == NodeKind::comment;
+    case K::processing_instruction:
+      return k == NodeKind::processing_instruction &&
+             (t.pi_target.empty() || d.local_name(n) == t.pi_target);
+    case K::document:
+      if (k != NodeKind::document) return false;
+      if (t.document_element) {
+        const NodeId e = d.document_element();
+        return e != xmltree::kNoNode &&
+               tree_node_matches(d, e, *t.document_element, name_match_of(*t.document_element));
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool attribute_matches(const xmltree::Attribute& a, const ItemTest& t, const NameMatch& m) {
+  using K = ItemTest::Kind;
+  if (t.kind == K::any_node || t.kind == K::item) return true;
+  if (t.kind != K::attribute) return false;
+  return (m.any_local || a.local == m.local) && (m.any_ns || a.ns == m.ns);
+}
+
+}  // namespace
+
+bool matches_item(const EvalContext& cx, const Item& item, const ItemTest& t) {
+  using K = ItemTest::Kind;
+  switch (t.kind) {
+    case K::item:
+      return true;
+    case K::atomic:
+      return item.is_atomic() && derives_from(item.type(), t.atomic);
+    case K::any_function:
+      return item.is_function();
+    case K::function:
+      return item.is_function() && item.as_function()->arity == static_cast<int>(t.params.size());
+    case K::map:
+    case K::array:
+    case K::namespace_node:
+      return false;
+    default:
+      break;
+  }
+  if (!item.is_node()) return false;
+  const NodeRef& n = item.as_node();
+  const xmltree::Document& d = tree_of(cx, n);
+  if (n.is_attribute()) return attribute_matches(d.attributes_all()[n.attr - 1], t, name_match_of(t));
+  return tree_node_matches(d, n.node, t, name_match_of(t));
+}
+
+bool matches_type(const EvalContext& cx, const Sequence& seq, const SequenceType& type) {
+  if (type.empty) return seq.empty();
+  switch (type.occurrence) {
+    case Occurrence::one:
+      if (seq.size() != 1) return false;
+      break;
+    case Occurrence::optional:
+      if (seq.size() > 1) return false;
+      break;
+    case Occurrence::one_or_more:
+      if (seq.empty()) return false;
+      break;
+    case Occurrence::zero_or_more:
+      break;
+  }
+  for (const Item& i : seq) {
+    if (!matches_item(cx, i, type.item)) return false;
+  }
+  return true;
+}
+
+Sequence coerce(const EvalContext& cx, Sequence seq, const SequenceType& type, const char* code) {
+  if (type.item.kind == ItemTest::Kind::atomic) {
+    const AtomicType want = type.item.atomic;
+    for (Item& i : seq) {
+      i = atomize_item(cx.store, i);
+      const AtomicType have = i.type();
+      if (have == AtomicType::untyped_atomic) {
+        i = cast_atomic(i, want == AtomicType::numeric || want == AtomicType::any_atomic
+                               ? (want == AtomicType::numeric ? AtomicType::double_ : AtomicType::untyped_atomic)
+                               : want);
+      } else if (!derives_from(have, want)) {
+        if ((want == AtomicType::double_ || want == AtomicType::float_) && is_numeric(have) &&
+            !(want == AtomicType::float_ && have == AtomicType::double_)) {
+          i = cast_atomic(i, want);
+        } else if (want == AtomicType::decimal && derives_from(have, AtomicType::decimal)) {
+          // already a decimal
+        } else if (want == AtomicType::string && have == AtomicType::any_uri) {
+          i = Item::string(i.as_string());
+        }
+      }
+    }
+  }
+  if (!matches_type(cx, seq, type)) {
+    raise(code, "the value does not match the required type");
+  }
+  return seq;
+}
+
+// ---------------------------------------------------------------- axes
+
+namespace {
+
+// Appends the nodes of one axis step from n that pass the test, in axis order (reverse
+// axes nearest first).
+void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std::vector<NodeRef>& out) {
+  const xmltree::Document& d = tree_of(cx, from);
+  const ItemTest& t = step.test;
+  const NameMatch match{step.any_local, step.any_ns, t.local, t.ns};
+  const std::uint32_t doc = from.doc;
+  auto push = [&](NodeId n) {
+    if (tree_node_matches(d, n, t, match)) out.push_back({doc, n, 0});
+  };
+  const bool is_attr = from.is_attribute();
+  const NodeId node = from.node;  // for an attribute: its owner element
+  switch (step.axis) {
+    case Axis::child:
+      if (is_attr) return;
+      for (NodeId c = d.first_child(node); c != xmltree::kNoNode; c = d.next_sibling(c)) push(c);
+      return;
+    case Axis::descendant:
+    case Axis::descendant_or_self: {
+      if (step.axis == Axis::descendant_or_self) {
+        if (is_attr) {
+          if (attribute_matches(d.attributes_all()[from.attr - 1], t, match)) out.push_back(from);
+          return;
+        }
+        push(node);
+      }
+      if (is_attr) return;
+      const NodeId end = d.subtree_end(node);
+      if (t.kind == ItemTest::Kind::element && !match.any_local) {
+        for (NodeId c = node + 1; c < end; ++c) {
+          if (d.local_name_id(c) == match.local && d.kind(c) == NodeKind::element &&
+              (match.any_ns || d.namespace_id(c) == match.ns)) {
+            out.push_back({doc, c, 0});
+          }
+        }
+      } else {
+        for (NodeId c = node + 1; c < end; ++c) push(c);
+      }
+      return;
+    }
+    case Axis::attribute: {
+      if (is_attr || d.kind(node) != NodeKind::element) return;
+      for (const xmltree::Attribute& a : d.attributes(node)) {
+        if (attribute_matches(a, t, match)) out.push_back({doc, node, d.attribute_index(a) + 1});
+      }
+      return;
+    }
+    case Axis::self:
+      if (is_attr) {
+        if (attribute_matches(d.attributes_all()[from.attr - 1], t, match)) out.push_back(from);
+      } else {
+        push(node);
+      }
+      return;
+    case Axis::parent:
+      if (is_attr) {
+        push(node);
+      } else if (d.parent(node) != xmltree::kNoNode) {
+        push(d.parent(node));
+      }
+      return;
+    case Axis::ancestor:
+    case Axis::ancestor_or_self: {
+      if (step.axis == Axis::ancestor_or_self) {
+        if (is_attr) {
+          if (attribute_matches(d.attributes_all()[from.attr - 1], t, match)) out.push_back(from);
+        } else {
+          push(node);
+        }
+      }
+      for (NodeId a = is_attr ? node : d.parent(node); a != xmltree::kNoNode; a = d.parent(a)) push(a);
+      return;
+    }
+    case Axis::following_sibling:
+      if (is_attr) return;
+      for (NodeId s = d.next_sibling(node); s != xmltree::kNoNode; s = d.next_sibling(s)) push(s);
+      return;
+    case Axis::preceding_sibling: {
+      if (is_attr || d.parent(node) == xmltree::kNoNode) return;
+      std::vector<NodeId> before;
+      for (NodeId s = d.first_child(d.parent(node)); s != node; s = d.next_sibling(s)) before.push_back(s);
+      for (auto it = before.rbegin(); it != before.rend(); ++it) push(*it);
+      return;
+    }
+    case Axis::following: {
+      const NodeId start = is_attr ? node + 1 : d.subtree_end(node);
+      for (NodeId c = start; c < d.size(); ++c) push(c);
+      return;
+    }
+    case Axis::preceding: {
+      // every node before, except the ancestors
+      NodeId next_ancestor = d.parent(node);
+      for (NodeId c = node; c-- > 0;) {
+        if (c == next_ancestor) {
+          next_ancestor = d.parent(c);
+          continue;
+        }
+        push(c);
+      }
+      return;
+    }
+    case Axis::namespace_:
+      raise("XPST0010", "the namespace axis is not supported", step.pos);
+  }
+}
+
+Sequence eval_guarded(const Expr& e, EvalContext& cx);
+
+// Applies predicates in turn to a sequence whose items are in the order positions count.
+void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalContext& cx) {
+  for (const ExprPtr& p : preds) {
+    // a numeric literal predicate selects by position directly
+    if (p->op == Op::literal && p->value.type() == AtomicType::integer) {
+      const auto want = p->value.as_integer().to_int64();
+      if (want && *want >= 1 && static_cast<std::size_t>(*want) <= items.size()) {
+        Item keep = items[static_cast<std::size_t>(*want) - 1];
+        items.assign(1, std::move(keep));
+      } else {
+        items.clear();
+      }
+      continue;
+    }
+    Sequence kept;
+    FocusScope focus(cx);
+    const std::size_t n = items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      focus.set(&items[i], i + 1, n);
+      Sequence r = eval_guarded(*p, cx);
+      bool keep;
+      if (r.size() == 1 && r[0].is_atomic() && is_numeric(r[0].type())) {
+        const Item& v = r[0];
+        if (v.type() == AtomicType::integer || type_info(v.type()).storage == Storage::integer) {
+          const auto k = v.as_integer().to_int64();
+          keep = k && *k == static_cast<std::int64_t>(i + 1);
+        } else {
+          keep = numeric_to_double(v) == static_cast<double>(i + 1);
+        }
+      } else {
+        keep = ebv(cx.store, r);
+      }
+      if (keep) kept.push_back(items[i]);
+    }
+    items = std::move(kept);
+  }
+}
+
+Sequence eval_step(const Expr& e, EvalContext& cx) {
+  const Item& ci = context_item(cx);
+  if (!ci.is_node()) raise("XPTY0020", "an axis step needs a node as context item", e.pos);
+  std::vector<NodeRef> nodes;
+  axis_step(cx, ci.as_node(), e, nodes);
+  Sequence items;
+  items.reserve(nodes.size());
+  for (const NodeRef& n : nodes) items.push_back(Item::node(n));
+  if (!e.preds.empty()) apply_predicates(e.preds, items, cx);
+  if (is_reverse(e.axis)) std::reverse(items.begin(), items.end());
+  return items;
+}
+
+// E1/E2
+Sequence eval_slash(const Expr& e, EvalContext& cx) {
+  Sequence left = eval_guarded(*e.kids[0], cx);
+  const Expr& right = *e.kids[1];
+  Sequence out;
+  FocusScope focus(cx);
+  bool nodes = false;
+  bool atomics = false;
+  const std::size_t n = left.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!left[i].is_node()) raise("XPTY0019", "the left side of '/' must give nodes", e.pos);
+    focus.set(&left[i], i + 1, n);
+    Sequence r = eval_guarded(right, cx);
+    for (Item& it : r) {
+      (it.is_node() ? nodes : atomics) = true;
+      out.push_back(std::move(it));
+    }
+  }
+  if (nodes && atomics) raise("XPTY0018", "a path step gives both nodes and other items", e.pos);
+  if (nodes && n > 1) sort_nodes(out);
+  return out;
+}
+
+Sequence eval_set_op(const Expr& e, EvalContext& cx) {
+  auto nodes_of = [&](const Expr& k) {
+    Sequence s = eval_guarded(k, cx);
+    for (const Item& i : s) {
+      if (!i.is_node()) raise("XPTY0004", "union, intersect and except take nodes only", e.pos);
+    }
+    return s;
+  };
+  if (e.op == Op::union_) {
+    Sequence out;
+    for (const ExprPtr& k : e.kids) {
+      Sequence s = nodes_of(*k);
+      out.insert(out.end(), s.begin(), s.end());
+    }
+    sort_nodes(out);
+    return out;
+  }
+  Sequence a = nodes_of(*e.kids[0]);
+  Sequence b = nodes_of(*e.kids[1]);
+  sort_nodes(a);
+  sort_nodes(b);
+  Sequence out;
+  for (const Item& i : a) {
+    const bool in_b = std::binary_search(b.begin(), b.end(), i, [](const Item& x, const Item& y) {
+      return x.as_node() < y.as_node();
+    });
+    if (in_b == (e.op == Op::intersect)) out.push_back(i);
+  }
+  return out;
+}
+
+// Converts the untypedAtomic operands of a general comparison.
+std::pair<Item, Item> general_operands(const Item& a, const Item& b) {
+  const bool ua = a.type() == AtomicType::untyped_atomic;
+  const bool ub = b.type() == AtomicType::untyped_atomic;
+  if (ua && ub) return {Item::string(a.as_string()), Item::string(b.as_string())};
+  if (ua) {
+    if (is_numeric(b.type())) return {cast_atomic(a, AtomicType::double_), b};
+    if (is_string_like(b.type())) return {Item::string(a.as_string()), b};
+    return {cast_atomic(a, primitive(b.type()) == AtomicType::integer ? AtomicType::decimal : primitive(b.type())), b};
+  }
+  if (ub) {
+    auto [y, x] = general_operands(b, a);
+    return {x, y};
+  }
+  return {a, b};
+}
+
+Sequence eval_general_cmp(const Expr& e, EvalContext& cx) {
+  const Sequence a = atomize(cx.store, eval_guarded(*e.kids[0], cx));
+  if (a.empty()) return {Item::boolean(false)};
+  const Sequence b = atomize(cx.store, eval_guarded(*e.kids[1], cx));
+  for (const Item& x : a) {
+    for (const Item& y : b) {
+      auto [l, r] = general_operands(x, y);
+      if (compare_values(l, r, e.cmp, cx.implicit_tz)) return {Item::boolean(true)};
+    }
+  }
+  return {Item::boolean(false)};
+}
+
+Sequence eval_value_cmp(const Expr& e, EvalContext& cx) {
+  auto a = atomize_optional(cx, eval_guarded(*e.kids[0], cx));
+  if (!a) return {};
+  auto b = atomize_optional(cx, eval_guarded(*e.kids[1], cx));
+  if (!b) return {};
+  Item l = a->type() == AtomicType::untyped_atomic ? Item::string(a->as_string()) : *a;
+  Item r = b->type() == AtomicType::untyped_atomic ? Item::string(b->as_string()) : *b;
+  return {Item::boolean(compare_values(l, r, e.cmp, cx.implicit_tz))};
+}
+
+Sequence eval_node_cmp(const Expr& e, EvalContext& cx) {
+  const Sequence a = eval_guarded(*e.kids[0], cx);
+  const Sequence b = eval_guarded(*e.kids[1], cx);
+  if (a.empty() || b.empty()) return {};
+  if (a.size() > 1 || b.size() > 1 || !a[0].is_node() || !b[0].is_node()) {
+    raise("XPTY0004", "a node comparison takes two single nodes", e.pos);
+  }
+  const NodeRef& x = a[0].as_node();
+  const NodeRef& y = b[0].as_node();
+  switch (e.cmp) {
+    case CmpOp::is:
+      return {Item::boolean(x == y)};
+    case CmpOp::precedes:
+      return {Item::boolean(x < y)};
+    default:
+      return {Item::boolean(y < x)};
+  }
+}
+
+Sequence eval_arith(const Expr& e, EvalContext& cx) {
+  auto a = atomize_optional(cx, eval_guarded(*e.kids[0], cx));
+  auto b = atomize_optional(cx, eval_guarded(*e.kids[1], cx));
+  if (!a || !b) return {};
+  Item l = a->type() == AtomicType::untyped_atomic ? cast_atomic(*a, AtomicType::double_) : *a;
+  Item r = b->type() == AtomicType::untyped_atomic ? cast_atomic(*b, AtomicType::double_) : *b;
+  return {arithmetic(e.arith, l, r, cx.implicit_tz)};
+}
+
+Sequence eval_unary(const Expr& e, EvalContext& cx) {
+  auto a = atomize_optional(cx, eval_guarded(*e.kids[0], cx));
+  if (!a) return {};
+  Item v = a->type() == AtomicType::untyped_atomic ? cast_atomic(*a, AtomicType::double_) : *a;
+  if (!is_numeric(v.type())) raise("XPTY0004", "unary minus or plus needs a number", e.pos);
+  if (e.op == Op::unary_plus) return {v};
+  return {negate_value(v)};
+}
+
+Sequence eval_range(const Expr& e, EvalContext& cx) {
+  auto a = atomize_optional(cx, eval_guarded(*e.kids[0], cx));
+  auto b = atomize_optional(cx, eval_guarded(*e.kids[1], cx));
+  if (!a || !b) return {};
+  auto as_int = [&](const Item& v) {
+    const Item i = v.type() == AtomicType::untyped_atomic ? cast_atomic(v, AtomicType::integer) : v;
+    if (type_info(i.type()).storage != Storage::integer) raise("XPTY0004", "'to' takes integers", e.pos);
+    auto x = i.as_integer().to_int64();
+    if (!x) raise("XPDY0130", "range bound too large", e.pos);
+    return *x;
+  };
+  const std::int64_t from = as_int(*a);
+  const std::int64_t to = as_int(*b);
+  if (from > to) return {};
+  constexpr std::int64_t kMaxRange = 10'000'000;
+  if (to - from >= kMaxRange) raise("XPDY0130", "range too large to build", e.pos);
+  Sequence out;
+  out.reserve(static_cast<std::size_t>(to - from + 1));
+  for (std::int64_t i = from; i <= to; ++i) out.push_back(Item::integer(i));
+  return out;
+}
+
+Sequence eval_cast(const Expr& e, EvalContext& cx) {
+  const Sequence s = atomize(cx.store, eval_guarded(*e.kids[0], cx));
+  if (s.size() > 1) raise("XPTY0004", "cast of a sequence of several items", e.pos);
+  if (s.empty()) {
+    if (e.type.occurrence == Occurrence::optional) return {};
+    raise("XPTY0004", "cast of an empty sequence", e.pos);
+  }
+  return {cast_atomic(s[0], e.type.item.atomic)};
+}
+
+Sequence eval_castable(const Expr& e, EvalContext& cx) {
+  Sequence s;
+  try {
+    s = atomize(cx.store, eval_guarded(*e.kids[0], cx));
+  } catch (const XPathError& err) {
+    if (err.error.code == "FOTY0013") return {Item::boolean(false)};
+    throw;
+  }
+  if (s.size() > 1) return {Item::boolean(false)};
+  if (s.empty()) return {Item::boolean(e.type.occurrence == Occurrence::optional)};
+  return {Item::boolean(castable_atomic(s[0], e.type.item.atomic))};
+}
+
+Sequence eval_quantified(const Expr& e, EvalContext& cx) {
+  const Sequence domain = eval_guarded(*e.kids[0], cx);
+  const bool some = e.op == Op::some;
+  for (const Item& i : domain) {
+    (*cx.frame)[static_cast<std::size_t>(e.slot)] = Sequence{i};
+    if (ebv(cx.store, eval_guarded(*e.kids[1], cx)) == some) return {Item::boolean(some)};
+  }
+  return {Item::boolean(!some)};
+}
+
+Sequence eval_call(const Expr& e, EvalContext& cx) {
+  const bool partial = std::any_of(e.kids.begin(), e.kids.end(),
+                                   [](const ExprPtr& k) { return k->op == Op::placeholder; });
+  std::vector<Sequence> args;
+  args.reserve(e.kids.size());
+  for (const ExprPtr& k : e.kids) args.push_back(k->op == Op::placeholder ? Sequence{} : eval_guarded(*k, cx));
+  if (partial) {
+    FunctionItem target;
+    target.kind = FunctionItem::Kind::builtin;
+    target.def = e.fn;
+    target.arity = static_cast<int>(e.kids.size());
+    if (e.fn->focus && cx.item != nullptr) target.focus = *cx.item;
+    FunctionItem f;
+    f.kind = FunctionItem::Kind::partial;
+    f.target = std::make_shared<const FunctionItem>(std::move(target));
+    for (std::size_t i = 0; i < e.kids.size(); ++i) {
+      const bool hole = e.kids[i]->op == Op::placeholder;
+      f.hole.push_back(hole);
+      if (hole) ++f.arity;
+      f.bound.push_back(std::move(args[i]));
+    }
+    return {make_function_item(std::move(f))};
+  }
+  return e.fn->impl(cx, args);
+}
+
+Sequence eval_dyn_call(const Expr& e, EvalContext& cx) {
+  const Sequence callee = eval_guarded(*e.kids[0], cx);
+  if (callee.size() != 1 || !callee[0].is_function()) {
+    raise("XPTY0004", "a dynamic call needs exactly one function item", e.pos);
+  }
+  const auto& fn = callee[0].as_function();
+  const bool partial = std::any_of(e.kids.begin() + 1, e.kids.end(),
+                                   [](const ExprPtr& k) { return k->op == Op::placeholder; });
+  std::vector<Sequence> args;
+  for (std::size_t i = 1; i < e.kids.size(); ++i) {
+    args.push_back(e.kids[i]->op == Op::placeholder ? Sequence{} : eval_guarded(*e.kids[i], cx));
+  }
+  if (static_cast<int>(args.size()) != fn->arity) {
+    raise("XPTY0004", "the function takes " + std::to_string(fn->arity) + " arguments, not " +
+                          std::to_string(args.size()), e.pos);
+  }
+  if (partial) {
+    FunctionItem f;
+    f.kind = FunctionItem::Kind::partial;
+    f.target = fn;
+    for (std::size_t i = 1; i < e.kids.size(); ++i) {
+      const bool hole = e.kids[i]->op == Op::placeholder;
+      f.hole.push_back(hole);
+      if (hole) ++f.arity;
+      f.bound.push_back(std::move(args[i - 1]));
+    }
+    return {make_function_item(std::move(f))};
+  }
+  return call_function(cx, *fn, std::move(args), e.pos);
+}
+
+Sequence eval_inline_fn(const Expr& e, EvalContext& cx) {
+  FunctionItem f;
+  f.kind = FunctionItem::Kind::inline_fn;
+  f.arity = static_cast<int>(e.param_names.size());
+  f.expr = &e;
+  f.owner = cx.owner;
+  f.captured.reserve(e.captures.size());
+  for (const auto& [outer, inner] : e.captures) {
+    f.captured.push_back((*cx.frame)[static_cast<std::size_t>(outer)]);
+  }
+  return {make_function_item(std::move(f))};
+}
+
+Sequence eval_fn_ref(const Expr& e, EvalContext& cx) {
+  FunctionItem f;
+  f.arity = e.arity;
+  if (e.fn == nullptr) {
+    f.kind = FunctionItem::Kind::constructor;
+    f.ctor_type = e.type.item.atomic;
+  } else {
+    f.kind = FunctionItem::Kind::builtin;
+    f.def = e.fn;
+    if (e.fn->focus && cx.item != nullptr) f.focus = *cx.item;
+  }
+  return {make_function_item(std::move(f))};
+}
+
+Sequence eval_node(const Expr& e, EvalContext& cx) {
+  switch (e.op) {
+    case Op::literal:
+      return {e.value};
+    case Op::empty:
+      return {};
+    case Op::var:
+      return (*cx.frame)[static_cast<std::size_t>(e.slot)];
+    case Op::context_item:
+      return {context_item(cx)};
+    case Op::root: {
+      const Item& ci = context_item(cx);
+      if (!ci.is_node()) raise("XPDY0050", "'/' needs a node as context item", e.pos);
+      return {Item::node({ci.as_node().doc, 0, 0})};
+    }
+    case Op::slash:
+      return eval_slash(e, cx);
+    case Op::step:
+      return eval_step(e, cx);
+    case Op::filter: {
+      Sequence items = eval_guarded(*e.kids[0], cx);
+      apply_predicates(e.preds, items, cx);
+      return items;
+    }
+    case Op::simple_map: {
+      Sequence left = eval_guarded(*e.kids[0], cx);
+      Sequence out;
+      FocusScope focus(cx);
+      for (std::size_t i = 0; i < left.size(); ++i) {
+        focus.set(&left[i], i + 1, left.size());
+        Sequence r = eval_guarded(*e.kids[1], cx);
+        out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+      }
+      return out;
+    }
+    case Op::sequence: {
+      Sequence out;
+      for (const ExprPtr& k : e.kids) {
+        Sequence r = eval_guarded(*k, cx);
+        out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+      }
+      return out;
+    }
+    case Op::range:
+      return eval_range(e, cx);
+    case Op::arith:
+      return eval_arith(e, cx);
+    case Op::negate:
+    case Op::unary_plus:
+      return eval_unary(e, cx);
+    case Op::concat: {
+      std::string out;
+      for (const ExprPtr& k : e.kids) out += string_arg(cx, eval_guarded(*k, cx));
+      return {Item::string(std::move(out))};
+    }
+    case Op::general_cmp:
+      return eval_general_cmp(e, cx);
+    case Op::value_cmp:
+      return eval_value_cmp(e, cx);
+    case Op::node_cmp:
+      return eval_node_cmp(e, cx);
+    case Op::and_:
+      for (const ExprPtr& k : e.kids) {
+        if (!ebv(cx.store, eval_guarded(*k, cx))) return {Item::boolean(false)};
+      }
+      return {Item::boolean(true)};
+    case Op::or_:
+      for (const ExprPtr& k : e.kids) {
+        if (ebv(cx.store, eval_guarded(*k, cx))) return {Item::boolean(true)};
+      }
+      return {Item::boolean(false)};
+    case Op::if_:
+      return eval_guarded(ebv(cx.store, eval_guarded(*e.kids[0], cx)) ? *e.kids[1] : *e.kids[2], cx);
+    case Op::for_: {
+      const Sequence domain = eval_guarded(*e.kids[0], cx);
+      Sequence out;
+      for (const Item& i : domain) {
+        (*cx.frame)[static_cast<std::size_t>(e.slot)] = Sequence{i};
+        Sequence r = eval_guarded(*e.kids[1], cx);
+        out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+      }
+      return out;
+    }
+    case Op::let:
+      (*cx.frame)[static_cast<std::size_t>(e.slot)] = eval_guarded(*e.kids[0], cx);
+      return eval_guarded(*e.kids[1], cx);
+    case Op::some:
+    case Op::every:
+      return eval_quantified(e, cx);
+    case Op::union_:
+    case Op::intersect:
+    case Op::except:
+      return eval_set_op(e, cx);
+    case Op::instance_of:
+      return {Item::boolean(matches_type(cx, eval_guarded(*e.kids[0], cx), e.type))};
+    case Op::treat: {
+      Sequence s = eval_guarded(*e.kids[0], cx);
+      if (!matches_type(cx, s, e.type)) raise("XPDY0050", "treat as: the value does not match the type", e.pos);
+      return s;
+    }
+    case Op::castable:
+      return eval_castable(e, cx);
+    case Op::cast:
+      return eval_cast(e, cx);
+    case Op::call:
+      return eval_call(e, cx);
+    case Op::dyn_call:
+      return eval_dyn_call(e, cx);
+    case Op::inline_fn:
+      return eval_inline_fn(e, cx);
+    case Op::fn_ref:
+      return eval_fn_ref(e, cx);
+    case Op::placeholder:
+    case Op::map_ctor:
+    case Op::array_ctor:
+    case Op::lookup:
+      break;
+  }
+  raise("XPST0003", "unsupported expression", e.pos);
+}
+
+Sequence eval_guarded(const Expr& e, EvalContext& cx) { return eval(e, cx); }
+
+}  // namespace
+
+Sequence eval(const Expr& e, EvalContext& cx) {
+  check_stack(cx);
+  try {
+    return eval_node(e, cx);
+  } catch (XPathError& err) {
+    if (err.error.position == kNoPosition) err.error.position = e.pos;
+    throw;
+  }
+}
+
+Sequence call_function(EvalContext& cx, const FunctionItem& f, std::vector<Sequence> args,
+                       std::size_t pos) {
+  check_stack(cx);
+  if (static_cast<int>(args.size()) != f.arity) {
+    raise("XPTY0004", "the function takes " + std::to_string(f.arity) + " arguments", pos);
+  }
+  switch (f.kind) {
+    case FunctionItem::Kind::builtin: {
+      if (!f.focus) return f.def->impl(cx, args);
+      FocusScope focus(cx);
+      focus.set(&*f.focus, 1, 1);
+      return f.def->impl(cx, args);
+    }
+    case FunctionItem::Kind::constructor: {
+      auto v = atomize_optional(cx, args[0]);
+      if (!v) return {};
+      return {cast_atomic(*v, f.ctor_type)};
+    }
+    case FunctionItem::Kind::partial: {
+      std::vector<Sequence> full;
+      std::size_t next = 0;
+      for (std::size_t i = 0; i < f.bound.size(); ++i) {
+        full.push_back(f.hole[i] ? std::move(args[next++]) : f.bound[i]);
+      }
+      return call_function(cx, *f.target, std::move(full), pos);
+    }
+    case FunctionItem::Kind::inline_fn:
+      break;
+  }
+  const Expr& fn = *f.expr;
+  std::vector<Sequence> frame(static_cast<std::size_t>(std::max(fn.frame_size, 1)));
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    frame[i] = coerce(cx, std::move(args[i]), fn.param_types[i]);
+  }
+  for (std::size_t i = 0; i < fn.captures.size(); ++i) {
+    frame[static_cast<std::size_t>(fn.captures[i].second)] = f.captured[i];
+  }
+  // the body runs in its own frame, without a focus, owned by the query that made it
+  struct FrameScope {
+    EvalContext& cx;
+    std::vector<Sequence>* frame;
+    std::shared_ptr<const CompiledQuery> owner;
+    ~FrameScope() {
+      cx.frame = frame;
+      cx.owner = std::move(owner);
+    }
+  } frame_scope{cx, cx.frame, cx.owner};
+  FocusScope focus(cx);
+  focus.set(nullptr, 0, 0);
+  cx.frame = &frame;
+  if (f.owner) cx.owner = f.owner;
+  Sequence result = eval(*fn.kids[0], cx);
+  return coerce(cx, std::move(result), fn.result_type);
+}
+
+}  // namespace quorvel::platform::xpath

@@ -1,0 +1,33 @@
+// XPath regular expressions (XSD syntax plus ^ $ and reluctant quantifiers, flags s m i x q)
+// translated into ICU patterns, compiled once per pattern and flags.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class RegexPattern;
+U_NAMESPACE_END
+
+namespace quorvel::platform::xpath {
+
+class RegexCache {
+ public:
+  RegexCache();
+  ~RegexCache();
+  // FORX0001 for bad flags, FORX0002 for a pattern that is not an XPath regex.
+  const icu::RegexPattern& get(std::string_view pattern, std::string_view flags);
+
+ private:
+  std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::RegexPattern>> cache_;
+};
+
+// The ICU pattern text for an XPath pattern (exposed for tests).
+std::string translate_regex(std::string_view pattern, bool dot_all, bool multiline, bool extended);
+
+}  // namespace quorvel::platform::xpath

@@ -1,0 +1,163 @@
+// The public entry points: the document store, the static context, compile and run. This is
+// the one place where an XPathError becomes an Error value.
+#include "platform/xpath/xpath.hpp"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "platform/xpath/compiler.hpp"
+#include "platform/xpath/datetime.hpp"
+#include "platform/xpath/eval.hpp"
+#include "platform/xpath/parser.hpp"
+#include "platform/xpath/regex.hpp"
+
+namespace quorvel::platform::xpath {
+
+std::string Error::diagnostic() const {
+  return code + " at position " + std::to_string(position) + ": " + message;
+}
+
+DocumentStore::DocumentStore()
+    : names_(std::make_shared<xmltree::NameTable>()), regexes_(std::make_unique<RegexCache>()) {}
+DocumentStore::~DocumentStore() = default;
+
+Result<DocId> DocumentStore::add_document(std::string_view text, const xmltree::ParseOptions& options) {
+  auto tree = xmltree::parse(text, options, names_);
+  if (!tree) return make_error(tree.error());
+  docs_.push_back({std::make_unique<xmltree::Document>(std::move(tree).value()), {}});
+  return static_cast<DocId>(docs_.size() - 1);
+}
+
+std::optional<Item> DocumentStore::document_node(DocId doc) const {
+  if (doc >= docs_.size()) return std::nullopt;
+  return Item::node({doc, 0, 0});
+}
+
+void DocumentStore::set_document_uri(DocId doc, std::string uri) {
+  if (doc < docs_.size()) docs_[doc].uri = std::move(uri);
+}
+
+StaticContext::StaticContext() {
+  namespaces_ = {
+      {"xml", std::string(xmltree::kXmlNamespace)},
+      {"xs", std::string(kXsNs)},
+      {"xsi", "http://www.w3.org/2001/XMLSchema-instance"},
+      {"fn", std::string(kFnNs)},
+      {"math", std::string(kMathNs)},
+      {"map", "http://www.w3.org/2005/xpath-functions/map"},
+      {"array", "http://www.w3.org/2005/xpath-functions/array"},
+      {"err", std::string(kErrNs)},
+  };
+}
+
+void StaticContext::declare_namespace(std::string_view prefix, std::string_view uri) {
+  if (prefix.empty()) {
+    default_element_ns_ = uri;
+    return;
+  }
+  namespaces_[std::string(prefix)] = std::string(uri);
+}
+
+namespace {
+
+Error as_error(const XPathError& e) {
+  Error err = e.error;
+  if (err.position == kNoPosition) err.position = 0;
+  return err;
+}
+
+}  // namespace
+
+Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::string_view text) {
+  try {
+    auto q = std::make_shared<CompiledQuery>();
+    q->root = parse_expression(text);
+    resolve(*q, store.names(), context);
+    return Query(std::move(q));
+  } catch (const XPathError& e) {
+    return as_error(e);
+  }
+}
+
+namespace {
+
+// The lowest address this thread's stack may reach before evaluation stops, with a margin
+// for the frames of the library code that runs below the last check.
+const char* stack_limit() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+  void* base = nullptr;
+  std::size_t size = 0;
+  pthread_attr_getstack(&attr, &base, &size);
+  pthread_attr_destroy(&attr);
+  constexpr std::size_t kMargin = 256 * 1024;
+  if (base == nullptr || size <= 2 * kMargin) return nullptr;
+  return static_cast<const char*>(base) + kMargin;
+}
+
+DateTime now_local(int& tz_minutes) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  tz_minutes = static_cast<int>(local.tm_gmtoff / 60);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+  DateTime v;
+  v.year = local.tm_year + 1900;
+  v.month = local.tm_mon + 1;
+  v.day = local.tm_mday;
+  v.hour = local.tm_hour;
+  v.minute = local.tm_min;
+  v.second = Decimal::with_scale(Integer(static_cast<std::int64_t>(local.tm_sec) * 1000000 + micros), 6).normalized();
+  v.tz = tz_minutes;
+  return v;
+}
+
+}  // namespace
+
+Outcome<Sequence> run(const DocumentStore& store, const Query& query,
+                      const std::optional<Item>& context_item, std::span<const Sequence> variables) {
+  const CompiledQuery& q = query.compiled();
+  EvalContext cx(store, query.shared());
+  std::vector<Sequence> frame(static_cast<std::size_t>(std::max(q.frame_size, 1)));
+  for (std::size_t i = 0; i < variables.size() && i < static_cast<std::size_t>(q.external_count); ++i) {
+    frame[i] = variables[i];
+  }
+  cx.frame = &frame;
+  if (context_item) {
+    cx.item = &*context_item;
+    cx.position = cx.size = 1;
+  }
+  cx.stack_limit = stack_limit();
+  cx.now = now_local(cx.implicit_tz);
+  cx.base_uri = q.base_uri;
+  try {
+    return eval(*q.root, cx);
+  } catch (const XPathError& e) {
+    return as_error(e);
+  }
+}
+
+Outcome<bool> effective_boolean_value(const DocumentStore& store, const Sequence& value) {
+  try {
+    return ebv(store, value);
+  } catch (const XPathError& e) {
+    return as_error(e);
+  }
+}
+
+Outcome<std::string> string_value(const DocumentStore& store, const Item& item) {
+  try {
+    return item_string(store, item);
+  } catch (const XPathError& e) {
+    return as_error(e);
+  }
+}
+
+xmltree::NodeKind node_kind(const DocumentStore& store, const NodeRef& node) {
+  return kind_of(store, node);
+}
+
+}  // namespace quorvel::platform::xpath

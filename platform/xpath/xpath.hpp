@@ -1,0 +1,159 @@
+// The XPath 3.1 engine: a document store, a static context, compiled queries and their
+// evaluation. Typical use:
+//
+//   xpath::DocumentStore store;
+//   auto doc = store.add_document(xml_text);            // Result<DocId>: handle or parse error
+//   xpath::StaticContext sc;
+//   sc.declare_namespace("cbc", "urn:...");             // "" declares the default element namespace
+//   auto q = xpath::compile(store, sc, "count(//cbc:ID) > 0");   // Outcome<Query>
+//   auto r = xpath::run(store, *q, store.document_node(*doc));   // Outcome<Sequence>
+//   auto b = xpath::effective_boolean_value(store, *r);          // Outcome<bool>
+//
+// Errors carry the W3C code (XPST0003, XPTY0004, FORG0001, ...), the 0-based position in
+// the query text (in bytes) and a message; diagnostic() renders all three. A store is not
+// thread-safe; use one per thread. Queries must be run against the store they were compiled for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/base/result.hpp"
+#include "platform/xmltree/tree.hpp"
+#include "platform/xpath/value.hpp"
+
+namespace quorvel::platform::xpath {
+
+struct Error {
+  std::string code;          // W3C error code, e.g. "XPTY0004"
+  std::size_t position = 0;  // byte offset in the query text
+  std::string message;
+  // "XPTY0004 at position 12: <message>"
+  std::string diagnostic() const;
+};
+
+// A value or an engine Error.
+template <class T>
+class Outcome {
+ public:
+  Outcome(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Outcome(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  const Error& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+using DocId = std::uint32_t;
+class RegexCache;
+
+// Documents parsed into the engine's trees, sharing one name table so that a compiled name
+// test compares interned ids. Also holds the compiled-regex cache of its queries.
+class DocumentStore {
+ public:
+  DocumentStore();
+  ~DocumentStore();
+  DocumentStore(const DocumentStore&) = delete;
+  DocumentStore& operator=(const DocumentStore&) = delete;
+
+  // Parses the text (DTDs refused, node cap from the options) and adds it. The error is
+  // the tree parser's description.
+  Result<DocId> add_document(std::string_view text, const xmltree::ParseOptions& options = {});
+  // The document node of a handle, or none for an unknown handle.
+  std::optional<Item> document_node(DocId doc) const;
+  // An optional base/document URI for fn:base-uri and fn:document-uri.
+  void set_document_uri(DocId doc, std::string uri);
+
+  std::size_t size() const { return docs_.size(); }
+  const xmltree::Document& tree(DocId doc) const { return *docs_[doc].tree; }
+  const std::string& document_uri(DocId doc) const { return docs_[doc].uri; }
+  xmltree::NameTable& names() { return *names_; }
+  const xmltree::NameTable& names() const { return *names_; }
+  RegexCache& regexes() const { return *regexes_; }
+
+ private:
+  struct Entry {
+    std::unique_ptr<xmltree::Document> tree;
+    std::string uri;
+  };
+  std::shared_ptr<xmltree::NameTable> names_;
+  std::vector<Entry> docs_;
+  std::unique_ptr<RegexCache> regexes_;
+};
+
+// Prefixes and defaults that a query is compiled against. The prefixes xml, xs, xsi, fn,
+// math, map, array and err are predeclared with their W3C URIs; a declaration replaces an
+// earlier one of the same prefix.
+class StaticContext {
+ public:
+  StaticContext();
+  // An empty prefix sets the default element namespace.
+  void declare_namespace(std::string_view prefix, std::string_view uri);
+  void set_default_element_namespace(std::string_view uri) { default_element_ns_ = uri; }
+  // An external variable, as a lexical QName ("v" or "p:v"); run() takes its value by the
+  // order of declaration.
+  void declare_variable(std::string_view name) { variables_.emplace_back(name); }
+  // The base URI for fn:static-base-uri and fn:resolve-uri.
+  void set_base_uri(std::string_view uri) { base_uri_ = uri; }
+
+  const std::unordered_map<std::string, std::string>& namespaces() const { return namespaces_; }
+  const std::string& default_element_namespace() const { return default_element_ns_; }
+  const std::vector<std::string>& variables() const { return variables_; }
+  const std::string& base_uri() const { return base_uri_; }
+
+ private:
+  std::unordered_map<std::string, std::string> namespaces_;
+  std::string default_element_ns_;
+  std::vector<std::string> variables_;
+  std::string base_uri_;
+};
+
+struct CompiledQuery;
+
+// A compiled expression: cheap to copy, immutable, runnable any number of times.
+class Query {
+ public:
+  explicit Query(std::shared_ptr<const CompiledQuery> q) : q_(std::move(q)) {}
+  const CompiledQuery& compiled() const { return *q_; }
+  const std::shared_ptr<const CompiledQuery>& shared() const { return q_; }
+
+ private:
+  std::shared_ptr<const CompiledQuery> q_;
+};
+
+// Parses and compiles; names are interned in the store's name table.
+Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::string_view text);
+
+// Runs a query with an optional context item (position and size 1) and the values of the
+// external variables in their order of declaration. current-dateTime() is fixed per run.
+Outcome<Sequence> run(const DocumentStore& store, const Query& query,
+                      const std::optional<Item>& context_item,
+                      std::span<const Sequence> variables = {});
+
+// fn:boolean: FORG0006 for a sequence without an effective boolean value.
+Outcome<bool> effective_boolean_value(const DocumentStore& store, const Sequence& value);
+// fn:string of one item: FOTY0014 for a function item.
+Outcome<std::string> string_value(const DocumentStore& store, const Item& item);
+// fn:path of a node: "/Q{uri}local[1]/@attr", "/" for a document node.
+std::string node_path(const DocumentStore& store, const NodeRef& node);
+// The kind of node (document, element, text, comment, processing instruction; attributes are
+// NodeRefs with attr != 0).
+xmltree::NodeKind node_kind(const DocumentStore& store, const NodeRef& node);
+
+}  // namespace quorvel::platform::xpath
