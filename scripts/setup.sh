@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config libxml2-dev libqpdf-dev libicu-dev libssl-dev nlohmann-json3-dev
+packages=(cmake g++ make pkg-config libxml2-dev libqpdf-dev zlib1g-dev libicu-dev libssl-dev nlohmann-json3-dev
           libboost-dev libgtest-dev libgmock-dev libbenchmark-dev qpdf)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,15 +1,252 @@
-// read_pdf: the entry of the PDF reading. This first step only checks size and header;
-// loading the document follows.
+// read_pdf: loads the PDF with qpdf and reads its facts, XMP, check groups, active
+// content and embedded files in that order. The whole reading runs on a thread of its
+// own with a large stack, after the objects whose stream lengths refer to other objects
+// have been resolved deepest first, so that qpdf never resolves a long chain recursively.
 #include "pdf/pdf_info.hpp"
 
+#include <pthread.h>
+#include <qpdf/Pl_Discard.hh>
+#include <qpdf/QPDFLogger.hh>
+
+#include <exception>
+#include <map>
+#include <set>
+
+#include "lib/template_fill.hpp"
+#include "pdf/document.hpp"
+#include "pdf/embedded.hpp"
+#include "pdf/messages.hpp"
+#include "pdf/qpdf_filters.hpp"
+#include "pdf/text_string.hpp"
+#include "pdf/xmp.hpp"
+#include "pdfa/check_pdfa.hpp"
+
 namespace quorvel::pdf {
+namespace {
+
+constexpr std::size_t kHeaderWindow = 1024;
+constexpr std::size_t kReaderStack = std::size_t{256} << 20;
+
+std::shared_ptr<QPDFLogger> silent_logger() {
+  static std::shared_ptr<QPDFLogger> logger = [] {
+    auto l = QPDFLogger::create();
+    auto discard = std::make_shared<Pl_Discard>();
+    l->setInfo(discard);
+    l->setWarn(discard);
+    l->setError(discard);
+    // Messages raised before a document has its own logger go nowhere either.
+    auto d = QPDFLogger::defaultLogger();
+    d->setInfo(discard);
+    d->setWarn(discard);
+    d->setError(discard);
+    return l;
+  }();
+  return logger;
+}
+
+// ---- resolution in a safe order --------------------------------------------------------
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+
+// "n g R" at `pos` (after blanks), as written in the file.
+std::optional<QPDFObjGen> reference_at(std::string_view b, std::size_t pos) {
+  auto number = [&](long long& out) {
+    while (pos < b.size() && is_space(b[pos])) ++pos;
+    std::size_t start = pos;
+    out = 0;
+    while (pos < b.size() && b[pos] >= '0' && b[pos] <= '9' && pos - start < 10) out = out * 10 + (b[pos++] - '0');
+    return pos > start;
+  };
+  long long num = 0;
+  long long gen = 0;
+  if (!number(num) || !number(gen)) return std::nullopt;
+  while (pos < b.size() && is_space(b[pos])) ++pos;
+  if (pos >= b.size() || b[pos] != 'R' || num > 0x7FFFFFFF || gen > 0xFFFF) return std::nullopt;
+  return QPDFObjGen(static_cast<int>(num), static_cast<int>(gen));
+}
+
+// Which object each object's reading depends on: the indirect /Length of a stream, or
+// the object stream of a compressed object. Found by a plain scan of the bytes, which is
+// only an order hint: a wrong guess costs nothing but depth.
+std::map<QPDFObjGen, QPDFObjGen> reading_dependencies(QPDF& q, std::string_view bytes) {
+  std::map<QPDFObjGen, QPDFObjGen> deps;
+  std::size_t scan_left = 4 * bytes.size() + 65536;
+  for (const auto& [id, e] : q.getXRefTable()) {
+    if (e.getType() == 2) {
+      deps[id] = QPDFObjGen(e.getObjStreamNumber(), 0);
+      continue;
+    }
+    if (e.getType() != 1) continue;
+    auto offset = e.getOffset();
+    if (offset < 0 || static_cast<std::size_t>(offset) >= bytes.size()) continue;
+    std::string_view rest = bytes.substr(static_cast<std::size_t>(offset));
+    std::size_t end = std::min({rest.find("stream"), rest.find("endobj"), rest.size()});
+    if (end > scan_left) break;
+    scan_left -= end;
+    std::size_t at = rest.substr(0, end).find("/Length");
+    if (at == std::string_view::npos) continue;
+    if (auto ref = reference_at(rest.substr(0, end), at + 7)) deps[id] = *ref;
+  }
+  return deps;
+}
+
+void resolve_quietly(QPDF& q, QPDFObjGen id) {
+  try {
+    q.getObject(id).getTypeCode();
+  } catch (const std::exception&) {
+  }
+}
+
+void resolve_in_safe_order(QPDF& q, std::string_view bytes) {
+  auto deps = reading_dependencies(q, bytes);
+  std::set<QPDFObjGen> done;
+  for (const auto& [start, unused] : deps) {
+    (void)unused;
+    std::vector<QPDFObjGen> path;
+    std::set<QPDFObjGen> on_path;
+    QPDFObjGen cur = start;
+    while (!done.count(cur) && on_path.insert(cur).second) {
+      path.push_back(cur);
+      auto it = deps.find(cur);
+      if (it == deps.end()) break;
+      cur = it->second;
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      resolve_quietly(q, *it);
+      done.insert(*it);
+    }
+  }
+}
+
+// ---- page list ----------------------------------------------------------------------
+
+std::vector<Handle> page_list(Handle catalog) {
+  std::vector<Handle> pages;
+  std::set<QPDFObjGen> visited;
+  std::vector<Handle> stack{entry(catalog, "/Pages")};
+  while (!stack.empty()) {
+    Handle node = stack.back();
+    stack.pop_back();
+    if (!is_dict(node)) continue;
+    if (is_reference(node) && !visited.insert(node.getObjGen()).second) continue;
+    Handle kids = entry(node, "/Kids");
+    if (kind_of(kids) == ::ot_array) {
+      std::vector<Handle> items = kids.getArrayAsVector();
+      for (auto it = items.rbegin(); it != items.rend(); ++it) stack.push_back(*it);
+    } else {
+      pages.push_back(node);
+    }
+  }
+  return pages;
+}
+
+// ---- the steps -------------------------------------------------------------------------
+
+OptText info_text(Handle info, std::string_view key) {
+  auto v = resolved_entry(info, key);
+  if (!v || !is_text_object(*v)) return std::nullopt;
+  std::string b = kind_of(*v) == ::ot_name ? name_bytes(*v).substr(1) : string_bytes(*v);
+  return decode_pdf_text_string(b);
+}
+
+void read_info(const Document& doc, PdfInfo& info) {
+  Handle ref = entry(doc.trailer, "/Info");
+  if (!is_reference(ref)) return;
+  auto dict = dict_by_identity(doc, ref.getObjGen());
+  if (!dict) return;
+  info.title = info_text(*dict, "/Title");
+  info.producer = info_text(*dict, "/Producer");
+  info.creator = info_text(*dict, "/Creator");
+}
+
+bool has_active_content(Handle catalog) {
+  Handle names = entry(catalog, "/Names");
+  bool js = is_dict(names) && has_key(names, "/JavaScript");
+  Handle open = entry(catalog, "/OpenAction");
+  bool action = false;
+  if (is_dict(open)) {
+    Handle s = entry(open, "/S");
+    action = !is_reference(s) && (is_name(s, "Launch") || is_name(s, "JavaScript"));
+  }
+  return js || action || has_key(catalog, "/AA");
+}
+
+Result<PdfInfo> read_loaded(std::string_view bytes) {
+  Document doc;
+  doc.qpdf = std::make_unique<QPDF>();
+  QPDF& q = *doc.qpdf;
+  try {
+    q.setLogger(silent_logger());
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("PDF", bytes.data(), bytes.size());
+    resolve_in_safe_order(q, bytes);
+    doc.trailer = q.getTrailer();
+  } catch (const std::exception& e) {
+    return make_error(fill(msg::kUnreadable, {e.what()}));
+  }
+  PdfInfo info;
+  info.pdfVersion = q.getPDFVersion();
+  info.encrypted = has_key(doc.trailer, "/Encrypt");
+  read_info(doc, info);
+  try {
+    doc.catalog = q.getRoot();
+  } catch (const std::exception& e) {
+    return make_error(fill(msg::kNoCatalog, {e.what()}));
+  }
+  Handle catalog = *doc.catalog;
+  doc.pages = page_list(catalog);
+  info.pages = doc.pages.size();
+  for (const auto& [id, e] : q.getXRefTable()) {
+    (void)e;
+    doc.object_ids.push_back(id);
+  }
+  read_xmp_fields(doc, catalog, info);
+  info.pdfaChecks = pdfa::check_pdfa(bytes, doc, info.xmp);
+  info.hasJavascript = has_active_content(catalog);
+  info.attachments = collect_embedded_files(doc, catalog);
+  info.invoiceAttachment = choose_invoice_attachment(info.attachments);
+  return info;
+}
+
+struct ReaderJob {
+  std::string_view bytes;
+  std::optional<Result<PdfInfo>> result;
+};
+
+void* reader_thread(void* arg) {
+  auto* job = static_cast<ReaderJob*>(arg);
+  reset_decode_budget();
+  try {
+    job->result.emplace(read_loaded(job->bytes));
+  } catch (const std::exception& e) {
+    job->result.emplace(make_error(fill(msg::kUnreadable, {e.what()})));
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 Result<PdfInfo> read_pdf(std::string_view bytes) {
-  if (bytes.size() > kMaxPdfBytes) return make_error("PDF-Datei ist zu groß.");
-  if (bytes.size() < 4 || bytes.substr(0, 1024).find("%PDF") == std::string_view::npos) {
-    return make_error("Die Datei ist keine PDF-Datei.");
+  if (bytes.size() > kMaxPdfBytes) return make_error(std::string(msg::kTooLarge));
+  std::size_t window = std::min(bytes.size(), kHeaderWindow);
+  if (bytes.size() < 4 || bytes.substr(0, window).find("%PDF") == std::string_view::npos) {
+    return make_error(std::string(msg::kNotPdf));
   }
-  return make_error("PDF kann nicht gelesen werden: Leser nicht verfügbar");
+  install_capped_filters();
+  silent_logger();
+  ReaderJob job{bytes, std::nullopt};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kReaderStack);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, reader_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    reader_thread(&job);  // no thread to be had: read here, with the caller's stack
+  } else {
+    pthread_join(thread, nullptr);
+  }
+  return std::move(*job.result);
 }
 
 }  // namespace quorvel::pdf

@@ -23,21 +23,12 @@ void push_pdf_finding(Findings& list, std::string_view severity, std::string_vie
   push_finding(list, severity, rule, layer, std::nullopt, std::move(message), hint);
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The attachment that carries an invoice file name but could not be loaded, if any: the
 // reader then knows why the PDF has no invoice XML, which is no image-only PDF.
 const pdf::EmbeddedFile* unloaded_invoice_file(const pdf::PdfInfo& info) {
   for (std::string_view name : pdf::invoice_file_names) {
     for (const auto& file : info.attachments) {
-      if (file.notExtracted && ascii_iequal(file.name, name)) return &file;
+      if (file.notExtracted && pdf::ascii_iequal(file.name, name)) return &file;
     }
   }
   return nullptr;
@@ -79,7 +70,7 @@ void push_xmp(Findings& out, const pdf::PdfInfo& info, const pdf::EmbeddedFile& 
     push_pdf_finding(out, kWarning, "XMP-01", msg::kLayerHybrid, std::string(msg::kNoFxXmp));
     return;
   }
-  if (info.fxDocumentFileName && !ascii_iequal(*info.fxDocumentFileName, file.name)) {
+  if (info.fxDocumentFileName && !pdf::ascii_iequal(*info.fxDocumentFileName, file.name)) {
     push_pdf_finding(out, kWarning, "XMP-02", msg::kLayerHybrid,
                      fill(msg::kFileNameMismatch, {*info.fxDocumentFileName, file.name}));
   }

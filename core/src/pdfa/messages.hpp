@@ -45,3 +45,59 @@ inline constexpr std::string_view kMoreFiles =
     "Die PDF enthält {} weitere eingebettete Datei(en). Diese werden nicht automatisch geöffnet.";
 
 }  // namespace quorvel::pdfa::msg
+
+namespace quorvel::pdfa::msg {
+
+// ---- check groups ---------------------------------------------------------------------
+inline constexpr std::string_view kNoHeader = "Die Datei beginnt nicht mit dem PDF-Kopf (%PDF-).";
+inline constexpr std::string_view kNoBinaryLine = "Die Binär-Kennzeile nach dem Dateikopf fehlt.";
+inline constexpr std::string_view kNoId = "Die Dokument-ID (/ID im Trailer) fehlt.";
+inline constexpr std::string_view kIsEncrypted = "Die PDF ist verschlüsselt.";
+inline constexpr std::string_view kDataAfterEof = "Nach dem Dateiende-Marker (%%EOF) folgen weitere Daten.";
+// A truncated file, or more than 1 KB of data after the marker.
+inline constexpr std::string_view kNoEof = "Der Dateiende-Marker (%%EOF) fehlt am Ende der Datei.";
+inline constexpr std::string_view kLzw = "{} Datenstrom/Datenströme mit dem unzulässigen LZW-Filter.";
+inline constexpr std::string_view kExternal = "{} Datenstrom/Datenströme verweisen auf externe Dateien.";
+inline constexpr std::string_view kRefXObject = "Referenz-XObjects (/Ref)";
+inline constexpr std::string_view kAlternates = "Alternativbilder (/Alternates)";
+inline constexpr std::string_view kOpi = "OPI-Verweise";
+inline constexpr std::string_view kInterpolate = "Bildinterpolation (/Interpolate true)";
+
+inline constexpr std::string_view kNoMetadata = "Die XMP-Metadaten im Dokumentkatalog fehlen.";
+inline constexpr std::string_view kNoPart = "Die PDF/A-Kennzeichnung (pdfaid:part) fehlt in den XMP-Daten.";
+inline constexpr std::string_view kNotPart3 = "Die XMP-Daten kennzeichnen PDF/A-{}, nicht PDF/A-3.";
+inline constexpr std::string_view kNoConformance = "Die PDF/A-Konformitätsstufe (pdfaid:conformance) fehlt.";
+inline constexpr std::string_view kXmpNotWellFormed = "Die XMP-Daten sind nicht wohlgeformt.";
+inline constexpr std::string_view kInfoMissingInXmp = "{} steht im Info-Verzeichnis, fehlt aber in den XMP-Daten.";
+inline constexpr std::string_view kInfoDiffers = "{}: Info „{}“ ≠ XMP „{}“.";
+
+inline constexpr std::string_view kIntentWithoutProfile = "Der PDF/A-OutputIntent enthält kein ICC-Farbprofil.";
+inline constexpr std::string_view kColorIntentOk = "PDF/A-OutputIntent mit ICC-Profil vorhanden";
+inline constexpr std::string_view kColorDefaultsOk = "kein OutputIntent nötig – Default-Farbräume definiert";
+inline constexpr std::string_view kColorEmptyOk = "kein OutputIntent nötig – die Seiten haben keinen Inhalt";
+inline constexpr std::string_view kNoIntent =
+    "Kein PDF/A-OutputIntent mit Farbprofil vorhanden – nötig, weil die Seiten geräteabhängige Farben verwenden "
+    "(auch das voreingestellte Schwarz/Grau).";
+inline constexpr std::string_view kNotEmbedded = "Nicht eingebettet: {}.";
+inline constexpr std::string_view kUnnamedFont = "unbenannt";
+inline constexpr std::string_view kFontsOk = "alle {} Schriften eingebettet";
+inline constexpr std::string_view kForbiddenImage = "Unzulässig: {}.";
+
+inline constexpr std::string_view kJavascript = "Die PDF enthält JavaScript.";
+inline constexpr std::string_view kCatalogAa = "Der Dokumentkatalog enthält automatische Aktionen (/AA).";
+inline constexpr std::string_view kForbiddenActions = "Unzulässige Aktionen: {}.";
+inline constexpr std::string_view kPostScript = "PostScript-Objekte sind enthalten.";
+inline constexpr std::string_view kPageAa = "Seiten enthalten automatische Aktionen (/AA).";
+inline constexpr std::string_view kAnnotFlags = "Anmerkung „{}“ ist nicht als druckbar und sichtbar gekennzeichnet.";
+inline constexpr std::string_view kAnnotNoAppearance = "Anmerkung „{}“ ohne Erscheinungsbild (/AP).";
+inline constexpr std::string_view kAnnotsOk = "{} Anmerkung(en) in Ordnung";
+inline constexpr std::string_view kNoAnnots = "keine Anmerkungen";
+inline constexpr std::string_view kFileMissing = "„{}“: es fehlt {}.";
+inline constexpr std::string_view kFilesOk = "{} Datei(en) korrekt als Associated File eingebettet";
+inline constexpr std::string_view kMissingF = "/F";
+inline constexpr std::string_view kMissingUf = "/UF";
+inline constexpr std::string_view kMissingAfRel = "/AFRelationship";
+inline constexpr std::string_view kMissingSubtype = "MIME-Typ (/Subtype)";
+inline constexpr std::string_view kMissingModDate = "Änderungsdatum (/Params /ModDate)";
+
+}  // namespace quorvel::pdfa::msg

@@ -1,0 +1,200 @@
+// Safe access to qpdf's values: every call that may resolve an object is guarded, so a
+// damaged object reads as null instead of an exception escaping into the checks.
+#include "pdf/document.hpp"
+
+#include <qpdf/Pipeline.hh>
+
+#include <exception>
+
+#include "pdf/qpdf_filters.hpp"
+#include "platform/text/utf8.hpp"
+
+namespace quorvel::pdf {
+namespace {
+
+// Collects decoded bytes up to a cap.
+class CappedSink : public Pipeline {
+ public:
+  explicit CappedSink(std::size_t cap) : Pipeline("capped sink", nullptr), cap_(cap) {}
+  void write(const unsigned char* data, std::size_t len) override {
+    if (len > cap_ - out.size()) {
+      over = true;
+      throw std::runtime_error("decoded stream data exceeds its size limit");
+    }
+    out.append(reinterpret_cast<const char*>(data), len);
+  }
+  void finish() override {}
+  std::string out;
+  bool over = false;
+
+ private:
+  std::size_t cap_;
+};
+
+}  // namespace
+
+qpdf_object_type_e kind_of(Handle value) {
+  try {
+    return value.getTypeCode();
+  } catch (const std::exception&) {
+    return ::ot_null;
+  }
+}
+
+bool is_dict(Handle value) { return kind_of(value) == ::ot_dictionary; }
+bool is_dict_like(Handle value) {
+  auto k = kind_of(value);
+  return k == ::ot_dictionary || k == ::ot_stream;
+}
+
+Handle dict_of(Handle value) {
+  try {
+    if (kind_of(value) == ::ot_stream) return value.getDict();
+  } catch (const std::exception&) {
+    return Handle::newNull();
+  }
+  return value;
+}
+
+bool has_key(Handle dict, std::string_view key) {
+  Handle d = dict_of(dict);
+  if (!is_dict(d)) return false;
+  try {
+    std::string k(key);
+    if (d.hasKey(k)) return true;
+    return d.getDictAsMap().count(k) > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+Handle entry(Handle dict, std::string_view key) {
+  Handle d = dict_of(dict);
+  if (!is_dict(d)) return Handle::newNull();
+  try {
+    return d.getKey(std::string(key));
+  } catch (const std::exception&) {
+    return Handle::newNull();
+  }
+}
+
+std::optional<Handle> resolved_entry(Handle dict, std::string_view key) {
+  if (!has_key(dict, key)) return std::nullopt;
+  return entry(dict, key);
+}
+
+bool is_reference(Handle value) {
+  try {
+    return value.isIndirect();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+Handle direct_entry(Handle dict, std::string_view key) {
+  Handle v = entry(dict, key);
+  return is_reference(v) ? Handle::newNull() : v;
+}
+
+std::optional<Handle> dict_by_identity(const Document& doc, QPDFObjGen id) {
+  try {
+    Handle h = doc.qpdf->getObject(id);
+    if (is_dict(h)) return h;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+std::string name_bytes(Handle value) {
+  if (kind_of(value) != ::ot_name) return {};
+  try {
+    return value.getName();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// qpdf writes names with their leading slash and with "#xx" escapes already decoded.
+std::optional<std::string> name_text(Handle value) {
+  if (kind_of(value) != ::ot_name) return std::nullopt;
+  std::string n = name_bytes(value);
+  if (!n.empty() && n[0] == '/') n.erase(0, 1);
+  return platform::text::utf8_lossy(n);
+}
+
+std::string string_bytes(Handle value) {
+  if (kind_of(value) != ::ot_string) return {};
+  try {
+    return value.getStringValue();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+bool is_text_object(Handle value) {
+  auto k = kind_of(value);
+  return k == ::ot_name || k == ::ot_string;
+}
+
+std::optional<std::string> dict_name(Handle dict, std::string_view key) { return name_text(entry(dict, key)); }
+
+bool is_name(Handle value, std::string_view text) {
+  auto n = name_text(value);
+  return n && *n == text;
+}
+
+std::vector<std::string> filter_names(Handle array) {
+  std::vector<std::string> out;
+  if (kind_of(array) != ::ot_array) return out;
+  try {
+    int n = array.getArrayNItems();
+    for (int i = 0; i < n; ++i) {
+      if (auto t = name_text(array.getArrayItem(i))) out.push_back(std::move(*t));
+    }
+  } catch (const std::exception&) {
+  }
+  return out;
+}
+
+Decoded decode_stream(const Document& doc, Handle stream, std::size_t cap) {
+  if (kind_of(stream) != ::ot_stream) return {};
+  if (!has_key(stream, "/Filter")) {
+    if (stored_size(stream) > cap) return Decoded{std::nullopt, true};
+    return Decoded{stored_prefix(stream, cap), false};
+  }
+  StreamCapScope scope(cap);
+  CappedSink sink(cap);
+  std::size_t warnings_before = doc.qpdf->numWarnings();
+  bool filtered = false;
+  bool ok = false;
+  try {
+    ok = stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized, false, false);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  bool reached = sink.over || decode_cap_reached();
+  bool warned = doc.qpdf->numWarnings() != warnings_before;
+  if (warned) doc.qpdf->getWarnings();  // drop them: nobody reads qpdf's warnings
+  if (!ok || !filtered || reached || warned) return Decoded{std::nullopt, reached};
+  return Decoded{std::move(sink.out), false};
+}
+
+std::size_t stored_size(Handle stream) {
+  try {
+    return stream.getRawStreamData()->getSize();
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+std::string stored_prefix(Handle stream, std::size_t max) {
+  try {
+    auto buf = stream.getRawStreamData();
+    std::size_t n = std::min(max, buf->getSize());
+    return std::string(reinterpret_cast<const char*>(buf->getBuffer()), n);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace quorvel::pdf

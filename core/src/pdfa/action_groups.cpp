@@ -1,0 +1,118 @@
+// The groups on active content, annotations and embedded files: no JavaScript or
+// forbidden actions, annotations printable and with an appearance, every embedded file
+// an associated file with the entries PDF/A-3 asks for.
+#include <array>
+
+#include "lib/template_fill.hpp"
+#include "pdf/text_string.hpp"
+#include "pdfa/groups.hpp"
+#include "pdfa/messages.hpp"
+
+namespace quorvel::pdfa {
+namespace {
+
+using namespace pdf;
+
+constexpr std::array<std::string_view, 11> forbidden_actions = {
+    "Launch", "Sound", "Movie", "ResetForm", "ImportData", "JavaScript", "Hide", "SetOCGState", "Rendition", "Trans",
+    "GoTo3DView"};
+
+bool is_forbidden_action(std::string_view s) {
+  for (auto a : forbidden_actions) {
+    if (a == s) return true;
+  }
+  return false;
+}
+
+bool is_zero_rect(Handle annot) {
+  Handle rect = direct_entry(annot, "/Rect");
+  if (kind_of(rect) != ::ot_array) return false;
+  std::vector<Handle> items = rect.getArrayAsVector();
+  if (items.size() != 4) return false;
+  for (Handle v : items) {
+    if (is_reference(v) || kind_of(v) != ::ot_integer || v.getIntValue() != 0) return false;
+  }
+  return true;
+}
+
+void check_annotation(Handle a, Texts& f) {
+  Handle sub = entry(a, "/Subtype");
+  std::string subtype = name_text(sub).value_or("");
+  if (subtype == "Popup") return;
+  Handle flags = entry(a, "/F");
+  if (kind_of(flags) != ::ot_integer || (flags.getIntValue() & 39) != 4) push_once(f, fill(msg::kAnnotFlags, {subtype}));
+  if (subtype != "Link" && !has_key(a, "/AP") && !is_zero_rect(a)) {
+    push_once(f, fill(msg::kAnnotNoAppearance, {subtype}));
+  }
+}
+
+std::optional<std::string> string_text(Handle v) {
+  if (kind_of(v) != ::ot_string) return std::nullopt;
+  return decode_pdf_text_string(string_bytes(v));
+}
+
+}  // namespace
+
+PdfaCheck active_group(const GroupInputs& in) {
+  Texts f;
+  if (in.doc.catalog) {
+    Handle names = entry(*in.doc.catalog, "/Names");
+    if (is_dict(names) && has_key(names, "/JavaScript")) f.emplace_back(msg::kJavascript);
+    if (has_key(*in.doc.catalog, "/AA")) f.emplace_back(msg::kCatalogAa);
+  }
+  Texts met;
+  for (Handle d : in.dicts) {
+    auto s = dict_name(d, "/S");
+    if (s && is_forbidden_action(*s)) push_once(met, *s);
+  }
+  if (!met.empty()) f.push_back(fill(msg::kForbiddenActions, {join(met, ", ")}));
+  if (in.scan.postscript_objects > 0) f.emplace_back(msg::kPostScript);
+  return make_check_group("active", "6.5", "Keine aktiven Inhalte", std::move(f),
+                          "kein JavaScript, keine unzulässigen Aktionen");
+}
+
+PdfaCheck annots_group(const GroupInputs& in) {
+  Texts f;
+  std::size_t count = 0;
+  for (Handle page : in.doc.pages) {
+    if (!is_dict(page)) continue;
+    if (has_key(page, "/AA")) push_once(f, std::string(msg::kPageAa));
+    Handle annots = entry(page, "/Annots");
+    if (kind_of(annots) != ::ot_array) continue;
+    for (Handle a : annots.getArrayAsVector()) {
+      if (!is_dict_like(a)) continue;
+      ++count;
+      check_annotation(a, f);
+    }
+  }
+  std::string ok = count > 0 ? fill(msg::kAnnotsOk, {std::to_string(count)}) : std::string(msg::kNoAnnots);
+  return make_check_group("annots", "6.3", "Anmerkungen", std::move(f), std::move(ok));
+}
+
+PdfaCheck files_group(const GroupInputs& in) {
+  Texts f;
+  std::size_t count = 0;
+  for (Handle d : in.dicts) {
+    if (!has_key(d, "/EF")) continue;
+    ++count;
+    std::string name = string_text(entry(d, "/UF")).value_or(string_text(entry(d, "/F")).value_or("?"));
+    Texts missing;
+    if (!has_key(d, "/F")) missing.emplace_back(msg::kMissingF);
+    if (!has_key(d, "/UF")) missing.emplace_back(msg::kMissingUf);
+    if (!has_key(d, "/AFRelationship")) missing.emplace_back(msg::kMissingAfRel);
+    Handle ef = entry(d, "/EF");
+    if (is_dict_like(ef)) {
+      Handle stream = entry(ef, "/F");
+      if (kind_of(stream) == ::ot_stream) {
+        if (!has_key(stream, "/Subtype")) missing.emplace_back(msg::kMissingSubtype);
+        Handle params = entry(stream, "/Params");
+        if (!is_dict_like(params) || !has_key(params, "/ModDate")) missing.emplace_back(msg::kMissingModDate);
+      }
+    }
+    if (!missing.empty()) f.push_back(fill(msg::kFileMissing, {name, join(missing, ", ")}));
+  }
+  return make_check_group("files", "6.8", "Eingebettete Dateien", std::move(f),
+                          fill(msg::kFilesOk, {std::to_string(count)}));
+}
+
+}  // namespace quorvel::pdfa

@@ -1,0 +1,175 @@
+// The frame of the PDF/A-3 checks: the dictionary list, the stream pass, the group
+// builder, the file-structure group, and the fixed order of the nine groups.
+#include "pdfa/check_pdfa.hpp"
+
+#include <utility>
+
+#include "lib/template_fill.hpp"
+#include "pdfa/groups.hpp"
+#include "pdfa/messages.hpp"
+
+namespace quorvel::pdfa {
+
+using namespace pdf;
+
+PdfaCheck make_check_group(std::string_view id, std::string_view clause, std::string_view label, Texts findings,
+                           std::string ok_text) {
+  PdfaCheck c{std::string(id), std::string(clause), std::string(label), "ok", std::move(ok_text)};
+  if (!findings.empty()) {
+    c.status = "fail";
+    c.detail = join(findings, " ");
+  }
+  return c;
+}
+
+void push_once(Texts& findings, std::string text) {
+  for (const auto& f : findings) {
+    if (f == text) return;
+  }
+  findings.push_back(std::move(text));
+}
+
+std::string join(const Texts& texts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += separator;
+    out += texts[i];
+  }
+  return out;
+}
+
+// Iterative pre-order walk: arrays in element order, dictionaries in key order. qpdf
+// hands out dictionary keys sorted by their bytes, so wherever the checks take the
+// first met of something over a dictionary's keys, byte order is the order.
+void collect_objects(Handle top, std::vector<Handle>& list) {
+  std::vector<std::pair<Handle, int>> stack{{top, 0}};
+  while (!stack.empty()) {
+    auto [value, depth] = stack.back();
+    stack.pop_back();
+    if (depth > kMaxCollectDepth || list.size() > kMaxCollectedDicts) continue;
+    if (depth > 0 && is_reference(value)) continue;  // every object of the table is walked on its own
+    std::vector<Handle> children;
+    try {
+      auto kind = kind_of(value);
+      if (kind == ::ot_array) {
+        children = value.getArrayAsVector();
+      } else if (kind == ::ot_dictionary || kind == ::ot_stream) {
+        Handle dict = dict_of(value);
+        list.push_back(dict);
+        for (auto& [key, v] : dict.getDictAsMap()) children.push_back(v);
+      }
+    } catch (const std::exception&) {
+      continue;
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, depth + 1);
+  }
+}
+
+StreamScan scan_streams(const Document& doc) {
+  StreamScan s;
+  for (const auto& id : doc.object_ids) {
+    Handle obj;
+    try {
+      obj = doc.qpdf->getObject(id);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (kind_of(obj) != ::ot_stream) continue;
+    Handle d = dict_of(obj);
+    Handle filter = entry(d, "/Filter");
+    std::vector<std::string> names;
+    if (auto n = name_text(filter)) {
+      names.push_back(*n);
+    } else {
+      names = filter_names(filter);
+    }
+    for (const auto& n : names) {
+      if (n == "LZW" || n == "LZWDecode") {
+        ++s.lzw_streams;
+        break;
+      }
+    }
+    if (has_key(d, "/F") && has_key(d, "/Length") && dict_name(d, "/Type") != std::optional<std::string>("EmbeddedFile")) {
+      ++s.external_streams;
+    }
+    auto subtype = dict_name(d, "/Subtype");
+    if (subtype == "PS") {
+      ++s.postscript_objects;
+    } else if (subtype == "Form") {
+      if (is_name(direct_entry(d, "/Subtype2"), "PS")) ++s.postscript_objects;
+      if (has_key(d, "/Ref")) s.image_properties.emplace_back(msg::kRefXObject);
+    } else if (subtype == "Image") {
+      if (has_key(d, "/Alternates")) s.image_properties.emplace_back(msg::kAlternates);
+      if (has_key(d, "/OPI")) s.image_properties.emplace_back(msg::kOpi);
+      Handle interpolate = entry(d, "/Interpolate");
+      if (kind_of(interpolate) == ::ot_boolean && interpolate.getBoolValue()) {
+        s.image_properties.emplace_back(msg::kInterpolate);
+      }
+    }
+  }
+  return s;
+}
+
+namespace {
+
+bool binary_line_ok(std::string_view b) {
+  std::size_t pos = b.find_first_of("\r\n");
+  if (pos == std::string_view::npos) return false;
+  pos = b.find_first_not_of("\r\n", pos);
+  if (pos == std::string_view::npos) return false;
+  std::size_t end = b.find_first_of("\r\n", pos);
+  std::string_view line = b.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+  if (line.empty() || line[0] != '%') return false;
+  int high = 0;
+  for (char c : line.substr(0, 64)) high += static_cast<unsigned char>(c) >= 128 ? 1 : 0;
+  return high >= 4;
+}
+
+// The last "%%EOF" in the last 1,024 bytes must be followed by white space only. Its
+// absence is a finding as well: a truncated file or more than 1 KB of trailing data
+// is just what this test exists to catch.
+std::optional<std::string_view> end_marker_finding(std::string_view b) {
+  std::string_view window = b.substr(b.size() - std::min<std::size_t>(b.size(), 1024));
+  std::size_t at = window.rfind("%%EOF");
+  if (at == std::string_view::npos) return msg::kNoEof;
+  for (char c : window.substr(at + 5)) {
+    if (c != '\t' && c != '\n' && c != '\f' && c != '\r' && c != ' ') return msg::kDataAfterEof;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PdfaCheck struct_group(const GroupInputs& in) {
+  Texts f;
+  if (in.bytes.size() < 5 || in.bytes.substr(0, 5) != "%PDF-") {
+    f.emplace_back(msg::kNoHeader);
+  } else if (!binary_line_ok(in.bytes)) {
+    f.emplace_back(msg::kNoBinaryLine);
+  }
+  if (!has_key(in.doc.trailer, "/ID")) f.emplace_back(msg::kNoId);
+  if (has_key(in.doc.trailer, "/Encrypt")) f.emplace_back(msg::kIsEncrypted);
+  if (auto eof = end_marker_finding(in.bytes)) f.emplace_back(*eof);
+  if (in.scan.lzw_streams > 0) f.push_back(fill(msg::kLzw, {std::to_string(in.scan.lzw_streams)}));
+  if (in.scan.external_streams > 0) f.push_back(fill(msg::kExternal, {std::to_string(in.scan.external_streams)}));
+  return make_check_group("struct", "6.1", "Dateistruktur", std::move(f), "Dateikopf, Dokument-ID und Filter in Ordnung");
+}
+
+PdfaChecks check_pdfa(std::string_view file_bytes, const Document& doc, const std::optional<std::string>& xmp) {
+  GroupInputs in{file_bytes, doc, xmp, {}, {}};
+  for (const auto& id : doc.object_ids) {
+    try {
+      collect_objects(doc.qpdf->getObject(id), in.dicts);
+    } catch (const std::exception&) {
+    }
+  }
+  in.scan = scan_streams(doc);
+  PdfaChecks out;
+  for (auto group : {struct_group, xmp_group, info_group, color_group, fonts_group, active_group, annots_group,
+                     files_group, images_group}) {
+    out.push_back(group(in));
+  }
+  return out;
+}
+
+}  // namespace quorvel::pdfa
