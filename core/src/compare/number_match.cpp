@@ -95,9 +95,22 @@ MatchOutcome outcome(std::string_view status, std::size_t page_index, std::strin
 
 MatchOutcome missing() { return MatchOutcome{std::nullopt, std::string(kStatusMissing), std::nullopt}; }
 
+// The texts searched in the compact page forms: each candidate without blanks, or the empty
+// text (searched nowhere) when it has fewer than three ASCII digits, since short numbers
+// there would run into their neighbours.
+std::vector<std::string> compact_searches(const std::vector<std::string>& candidates) {
+  std::vector<std::string> out;
+  out.reserve(candidates.size());
+  for (const std::string& candidate : candidates) {
+    std::string squeezed = without_blanks(candidate);
+    if (ascii_digit_count(squeezed) < 3) squeezed.clear();
+    out.push_back(std::move(squeezed));
+  }
+  return out;
+}
+
 // Pass 1 searches the candidates in the normalised page forms, pass 2 their blank-free texts
-// in the compact forms; short numbers are left out of pass 2, where blanks no longer separate
-// them from their neighbours.
+// in the compact forms.
 std::optional<MatchOutcome> search_two_passes(const std::vector<PageText>& pages,
                                               const std::vector<std::string>& candidates) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -105,11 +118,11 @@ std::optional<MatchOutcome> search_two_passes(const std::vector<PageText>& pages
       if (find_bounded(pages[i].normalized, candidate, true)) return outcome(kStatusFound, i, candidate);
     }
   }
+  const std::vector<std::string> squeezed = compact_searches(candidates);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    for (const std::string& candidate : candidates) {
-      const std::string squeezed = without_blanks(candidate);
-      if (ascii_digit_count(squeezed) >= 3 && find_bounded(pages[i].compact, squeezed, true)) {
-        return outcome(kStatusFound, i, candidate);
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      if (!squeezed[k].empty() && find_bounded(pages[i].compact, squeezed[k], true)) {
+        return outcome(kStatusFound, i, candidates[k]);
       }
     }
   }
@@ -259,21 +272,15 @@ MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view v
   const bool negative = number && number->is_negative();
   const std::vector<std::string> candidates =
       number ? amount_candidates(*number) : std::vector<std::string>{text::to_lower(value)};
+  const std::vector<std::string> squeezed = compact_searches(candidates);
   std::optional<MatchOutcome> conflict;
   for (int stage = 0; stage < 2; ++stage) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
-      for (const std::string& candidate : candidates) {
-        std::string_view page = pages[i].normalized;
-        std::string squeezed;
-        if (stage == 1) {
-          squeezed = without_blanks(candidate);
-          if (ascii_digit_count(squeezed) < 3) continue;
-          page = pages[i].compact;
-        }
-        const AmountHit hit = scan_amount(page, stage == 0 ? std::string_view(candidate) : squeezed, negative,
-                                          sign_must_agree);
-        if (hit == AmountHit::found) return outcome(kStatusFound, i, candidate);
-        if (hit == AmountHit::opposite_sign && !conflict) conflict = outcome(kStatusConflict, i, candidate);
+      for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const AmountHit hit = stage == 0 ? scan_amount(pages[i].normalized, candidates[k], negative, sign_must_agree)
+                                         : scan_amount(pages[i].compact, squeezed[k], negative, sign_must_agree);
+        if (hit == AmountHit::found) return outcome(kStatusFound, i, candidates[k]);
+        if (hit == AmountHit::opposite_sign && !conflict) conflict = outcome(kStatusConflict, i, candidates[k]);
       }
     }
   }
