@@ -24,7 +24,6 @@ inline constexpr std::string_view kNotAFile = "{} ist keine Datei.";
 inline constexpr std::string_view kFileTooLarge = "{} ist zu groß ({} MB).";
 inline constexpr std::string_view kNeitherPdfNorXml = "{}: Weder PDF noch Rechnungs-XML (UBL/CII).";
 inline constexpr std::string_view kTooManyFiles = "Bitte höchstens eine PDF und eine XML gemeinsam übergeben.";
-inline constexpr std::string_view kPdfNotSupportedYet = "{}: PDF-Dateien können von diesem Prüfkern noch nicht gelesen werden.";
 
 // Pairing of a PDF with an XML.
 inline constexpr std::string_view kPairSameStem =

@@ -120,13 +120,6 @@ int run(std::vector<std::string> args) {
     print_error(text::kTooManyFiles);
     return 2;
   }
-  // Until the PDF reader is wired in, a PDF is refused by name rather than reported on
-  // with made-up facts.
-  if (!classified.pdfs.empty()) {
-    print_error(fill(text::kPdfNotSupportedYet, {classified.pdfs.front().record.name}));
-    return 1;
-  }
-
   CheckInputs inputs;
   InputFile* pdf = classified.pdfs.empty() ? nullptr : &classified.pdfs.front();
   InputFile* xml = classified.xmls.empty() ? nullptr : &classified.xmls.front();

@@ -178,6 +178,10 @@ json assemble_technical_report(const CheckInputs& inputs, const Findings& contai
   Findings listed;
   if (inputs.analysis) listed = inputs.analysis->findings;
   if (inputs.xmlError) push_finding(listed, "error", "XML", "Format", std::nullopt, *inputs.xmlError);
+  // A PDF given alone that could not be read must not leave an "ok" summary behind.
+  if (inputs.pdf && inputs.pdf->error && !inputs.xml) {
+    push_finding(listed, "error", "PDF", "Format", std::nullopt, *inputs.pdf->error);
+  }
 
   std::string kind = input_kind(inputs);
   std::optional<conformance::AnalysisFacts> facts;

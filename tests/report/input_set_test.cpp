@@ -17,8 +17,12 @@ TEST(InputSet, PdfThatCouldNotBeReadKeepsItsError) {
   EXPECT_FALSE(inputs.xml);
   EXPECT_EQ(input_kind(inputs), "pdf");
   nlohmann::json report = build_technical_report(inputs);
-  EXPECT_EQ(report["findings"], nlohmann::json::array());
-  EXPECT_EQ(report["summary"]["errors"], 0);
+  // An unreadable PDF alone is no clean result: its read error is listed as a finding.
+  ASSERT_EQ(report["findings"].size(), 1u);
+  EXPECT_EQ(report["findings"][0]["rule"], "PDF");
+  EXPECT_EQ(report["findings"][0]["layer"], "Format");
+  EXPECT_EQ(report["findings"][0]["message"], "PDF ohne Katalog: x");
+  EXPECT_EQ(report["summary"]["errors"], 1);
   EXPECT_TRUE(report["pdf"]["info"].is_null());
   EXPECT_EQ(report["title"], "a.pdf");
   EXPECT_EQ(report["conformance"]["code"], "no_einvoice");
