@@ -1,0 +1,131 @@
+// Rule-set evaluation with Schematron semantics on the XPath engine: first matching rule
+// per pattern, counts, findings in node order, technical texts for engine errors.
+#include <gtest/gtest.h>
+
+#include "schematron/evaluate.hpp"
+
+namespace quorvel::schematron {
+namespace {
+
+constexpr std::string_view kInvoice =
+    "<inv xmlns='urn:inv' xmlns:c='urn:c'>"
+    "<c:line><c:n>1</c:n></c:line><c:line><c:n>2</c:n></c:line><c:line><c:n>abc</c:n></c:line>"
+    "<c:line><c:n>4</c:n></c:line><c:line><c:n>5</c:n></c:line></inv>";
+
+SchematronReport evaluate(std::string_view body, std::string_view xml = kInvoice) {
+  std::string text =
+      "<schema xmlns='http://purl.oclc.org/dsdl/schematron' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+      "xmlns:u='utils'><ns prefix='i' uri='urn:inv'/><ns prefix='c' uri='urn:c'/>" +
+      std::string(body) + "</schema>";
+  Result<CompiledSchema> schema = prepare_rule_set(text);
+  EXPECT_TRUE(schema.ok()) << (schema.ok() ? "" : schema.error());
+  Result<SchematronReport> report = evaluate_schema(*schema, xml);
+  EXPECT_TRUE(report.ok()) << (report.ok() ? "" : report.error());
+  return report.ok() ? *report : SchematronReport{};
+}
+
+TEST(RuleEvaluation, FirstMatchingRuleOfAPatternTakesTheNode) {
+  SchematronReport report = evaluate(
+      "<pattern><rule context='c:line'><assert id='A' test='false()'>first</assert></rule>"
+      "<rule context='c:line[1]'><assert id='B' test='false()'>second</assert></rule></pattern>"
+      "<pattern><rule context='/i:inv/c:line[1]'><assert id='C' test='false()'>other pattern</assert></rule></pattern>");
+  ASSERT_EQ(report.findings.size(), 6u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(report.findings[i].id, "A");
+  EXPECT_EQ(report.findings[5].id, "C");
+  EXPECT_EQ(report.evaluations, 6u);
+  EXPECT_EQ(report.assertions, 3u);
+  EXPECT_TRUE(report.errors.empty());
+}
+
+TEST(RuleEvaluation, ARuleWithoutRemainingNodesCompilesNothing) {
+  SchematronReport report = evaluate(
+      "<pattern><rule context='c:line'><assert id='A' test='true()'/></rule>"
+      "<rule context='c:line[2]'><assert id='B' test='this is ( not xpath'/></rule>"
+      "<rule context='c:nothing'><assert id='C' test='(('/></rule></pattern>");
+  EXPECT_TRUE(report.errors.empty());
+  EXPECT_TRUE(report.findings.empty());
+  EXPECT_EQ(report.evaluations, 5u);
+  EXPECT_EQ(report.assertions, 3u);
+}
+
+TEST(RuleEvaluation, FindingsFollowTheNodesInDocumentOrder) {
+  SchematronReport report =
+      evaluate("<pattern><rule context='c:line'><assert id='odd' flag='warning' test='number(c:n) mod 2 = 0'>"
+               "  Line <name/> is odd </assert></rule></pattern>");
+  ASSERT_EQ(report.findings.size(), 3u);  // 1, abc (NaN) and 5
+  EXPECT_EQ(report.findings[0].location, "/inv/line");
+  EXPECT_EQ(report.findings[1].location, "/inv/line[3]");
+  EXPECT_EQ(report.findings[2].location, "/inv/line[5]");
+  EXPECT_EQ(report.findings[0].flag, "warning");
+  EXPECT_EQ(report.findings[0].message, "Line [Element] is odd");
+  EXPECT_EQ(report.findings[0].test, "number(c:n) mod 2 = 0");
+}
+
+TEST(RuleEvaluation, ADynamicErrorOnOneNodeOfFiveIsOneTechnicalText) {
+  SchematronReport report =
+      evaluate("<pattern><rule context='c:line'><assert id='INT' test='xs:integer(c:n) gt 0'/></rule></pattern>");
+  EXPECT_EQ(report.evaluations, 5u);
+  EXPECT_TRUE(report.findings.empty());
+  ASSERT_EQ(report.errors.size(), 1u);
+  const std::string& text = report.errors[0];
+  EXPECT_TRUE(text.starts_with("INT: FORG0001")) << text;
+  EXPECT_NE(text.find(" @ /inv/line[3] in boolean(xs:integer(c:n) gt 0)"), std::string::npos) << text;
+}
+
+TEST(RuleEvaluation, CompileErrorsNameTheAssertionOrTheContext) {
+  SchematronReport report = evaluate(
+      "<pattern><rule context='c:line[1]'><assert id='BAD' test='1 +'/><assert id='OK' test='true()'/></rule>"
+      "</pattern><pattern><rule context='c:line['><assert id='X' test='true()'/></rule></pattern>");
+  ASSERT_EQ(report.errors.size(), 2u);
+  EXPECT_TRUE(report.errors[0].starts_with("BAD: XPST0003")) << report.errors[0];
+  EXPECT_TRUE(report.errors[0].ends_with(" in boolean(1 +)")) << report.errors[0];
+  EXPECT_EQ(report.errors[0].find(" @ "), std::string::npos);
+  EXPECT_TRUE(report.errors[1].starts_with("Kontext c:line[: XPST0003")) << report.errors[1];
+  EXPECT_EQ(report.evaluations, 1u);
+}
+
+TEST(RuleEvaluation, QueriesCarryLetsGlobalsAndFunctions) {
+  SchematronReport report = evaluate(
+      "<let name='limit' value='3'/>"
+      "<xsl:function name='u:big' as='xs:boolean'><xsl:param name='v' as='xs:decimal'/>"
+      "<xsl:sequence select='$v &gt; $limit'/></xsl:function>"
+      "<pattern><rule context='c:line[c:n castable as xs:decimal]'><let name='n' value='c:n'/>"
+      "<assert id='BIG' test='not(u:big($n))'/></rule></pattern>");
+  EXPECT_TRUE(report.errors.empty()) << report.errors.front();
+  ASSERT_EQ(report.findings.size(), 2u);
+  EXPECT_EQ(report.findings[0].location, "/inv/line[4]");
+  EXPECT_EQ(report.findings[0].test, "not($fn-u-big($n))");
+}
+
+TEST(RuleEvaluation, TheRootsPrefixesAreBoundInEveryQuery) {
+  // u is declared only on the rule set's root element; the test compiles only with it bound.
+  SchematronReport report = evaluate("<pattern><rule context='/'><assert id='U' test='empty(//u:x)'/></rule></pattern>");
+  EXPECT_TRUE(report.errors.empty()) << report.errors.front();
+  EXPECT_EQ(report.evaluations, 1u);
+}
+
+TEST(RuleEvaluation, AnUnreadableInvoiceEndsTheRuleSet) {
+  Result<CompiledSchema> schema = prepare_rule_set("<schema xmlns='http://purl.oclc.org/dsdl/schematron'/>");
+  ASSERT_TRUE(schema.ok());
+  Result<SchematronReport> report = evaluate_schema(*schema, "<inv>");
+  ASSERT_FALSE(report.ok());
+  EXPECT_TRUE(report.error().starts_with("XML für Regelprüfung nicht lesbar: ")) << report.error();
+}
+
+TEST(RuleSetRun, ANameRequestedTwiceIsEvaluatedTwice) {
+  auto [sender, receiver] = make_channel<RuleSetResults>();
+  run_rule_sets({"en16931-ubl", "nope", "en16931-ubl"},
+                "<Invoice xmlns='urn:oasis:names:specification:ubl:schema:xsd:Invoice-2'/>", sender);
+  RuleSetResults results;
+  ASSERT_EQ(receiver.receive_until(std::chrono::steady_clock::now(), results), ReceiveStatus::received);
+  ASSERT_EQ(results.size(), 3u);
+  const auto& first = std::get<SchematronReport>(results[0].outcome);
+  const auto& again = std::get<SchematronReport>(results[2].outcome);
+  EXPECT_EQ(first.assertions, 979u);
+  EXPECT_EQ(first.evaluations, again.evaluations);
+  EXPECT_EQ(first.findings.size(), again.findings.size());
+  EXPECT_FALSE(first.findings.empty());
+}
+
+}  // namespace
+}  // namespace quorvel::schematron
