@@ -15,6 +15,44 @@ TEST(ValidateInvoice, ACleanInvoiceGetsTheSingleOkNote) {
                                   std::nullopt}));
 }
 
+// One finding from each step that can give one, so that the order of the steps shows.
+TEST(ValidateInvoice, TheStepsRunInTheirFixedOrder) {
+  ubl::Invoice inv = sample_xrechnung();
+  inv.format.syntax = "ZUGFeRD 1.0 (CII-Vorgänger)";           // profile notes, then the softening
+  inv.parseWarnings = {"Warnung"};                              // profile notes
+  inv.number.reset();                                           // mandatory data
+  inv.payment.dueDate = "2024-13-01";                           // dates
+  inv.currency = "eur";                                         // code lists
+  inv.seller.endpoint = ubl::Identifier{"x@example.de", "XX01"};  // electronic addresses
+  inv.lines[0].name.reset();                                    // lines
+  ubl::AllowanceCharge charge;                                  // document allowances and charges
+  charge.isCharge = true;
+  charge.amount = "0.00";
+  charge.vatCategory = "S";
+  charge.vatRate = "19";
+  inv.allowancesCharges.push_back(charge);
+  inv.totals.payable = "120.00";                                // totals
+  inv.vat.push_back({"0.00", "0.00", "E", "0", "steuerfrei", std::nullopt});  // VAT breakdown
+  inv.buyer.vatId = "de123";                                    // tax identifiers
+  inv.attachments.push_back({});                                // payment means and attachments
+  inv.seller.contact.phone = "12";                              // XRechnung rules
+  inv.issueDate = "2024-05-20";                                 // issue date in the future
+  inv.buyer.endpoint = ubl::Identifier{"04011000-12345-78", "0204"};  // Leitweg-IDs
+  inv.buyerReference = "04011000-12345-78";
+  Findings f = run(inv);
+  EXPECT_EQ(rules_of(f), (std::vector<std::string>{"PARSE", "ZF1", "BR-02", "FORMAT-DATE", "BR-CL-04", "BR-CL-25",
+                                                   "BR-25", "BR-38", "BR-CO-16", "BR-CO-VAT", "BR-CO-9", "BR-52",
+                                                   "BR-DE-27", "DATE-FUTURE", "LEITWEG-PRÜFZIFFER"}));
+  for (const Finding& finding : f) {
+    EXPECT_NE(finding.severity, "error") << finding.rule;
+    EXPECT_EQ(finding.message.ends_with(" (ZUGFeRD 1.0)"),
+              finding.rule == "BR-02" || finding.rule == "FORMAT-DATE" || finding.rule == "BR-CL-04" ||
+                  finding.rule == "BR-25" || finding.rule == "BR-38" || finding.rule == "BR-CO-16" ||
+                  finding.rule == "BR-CO-9" || finding.rule == "BR-52")
+        << finding.rule;
+  }
+}
+
 TEST(ProfileNotes, ParseWarningsComeFirstInTheirOrder) {
   ubl::Invoice inv = sample_invoice();
   inv.parseWarnings = {"eins", "zwei", "drei"};

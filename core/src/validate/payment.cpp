@@ -45,7 +45,7 @@ int mod97_10(std::string_view text) {
 }
 
 bool is_valid_iban(std::string_view text) {
-  std::string iban = platform::text::to_upper(strip_white_space(text));
+  std::string iban = platform::text::to_upper(platform::text::remove_white_space(text));
   if (iban.size() < 15 || iban.size() > 34 || !all_ascii_alnum(iban)) return false;
   if (!is_ascii_letter(iban[0]) || !is_ascii_letter(iban[1]) || !is_ascii_digit(iban[2]) ||
       !is_ascii_digit(iban[3])) {

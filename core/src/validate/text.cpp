@@ -1,9 +1,5 @@
-// Byte-wise ASCII tests and splitting for codes, IBANs and Leitweg-IDs; the removal of Unicode
-// white space for IBANs.
+// Byte-wise ASCII tests and splitting for codes, IBANs and Leitweg-IDs.
 #include "validate/text.hpp"
-
-#include "platform/text/unicode.hpp"
-#include "platform/text/utf8.hpp"
 
 namespace quorvel::validate {
 
@@ -45,16 +41,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
   parts.push_back(text.substr(start));
   return parts;
-}
-
-std::string strip_white_space(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    platform::text::Utf8Step step = platform::text::decode_utf8_at(text, i);
-    if (!step.valid || !platform::text::is_white_space(step.cp)) out.append(text.substr(i, step.length));
-    i += step.length;
-  }
-  return out;
 }
 
 }  // namespace quorvel::validate

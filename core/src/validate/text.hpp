@@ -1,5 +1,4 @@
-// Small byte-wise text tests of the checks (ASCII classes, splitting) and the removal of
-// Unicode white space.
+// Small byte-wise text tests of the checks: ASCII classes, case and splitting.
 #pragma once
 
 #include <string>
@@ -17,7 +16,5 @@ std::string ascii_upper(std::string_view text);
 bool ascii_iequals(std::string_view a, std::string_view b);
 // The parts between every `separator`, empty parts included ("a--b" gives a, "", b).
 std::vector<std::string_view> split(std::string_view text, char separator);
-// The text without any Unicode White_Space character.
-std::string strip_white_space(std::string_view text);
 
 }  // namespace quorvel::validate
