@@ -51,7 +51,7 @@ void* worker_body(void* raw) {
 
 }  // namespace
 
-void report_foreign_defect(std::string_view what, std::source_location where) {
+void report_foreign_defect(std::string_view what, SourceLocation where) {
   std::string line = panic_text(what, where);
   line += '\n';
   [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());

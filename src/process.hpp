@@ -1,10 +1,11 @@
 // The frame of one process: the worker thread that does the whole check, and the exit.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/base/panic.hpp"
 
 namespace quorvel::app {
 
@@ -27,7 +28,7 @@ int check_on_worker(std::vector<std::string> args);
 
 // A defect that is not our own Panic (a library exception, bad_alloc) has not written
 // its panic line yet; this writes it, naming the place where it was caught.
-void report_foreign_defect(std::string_view what, std::source_location where = std::source_location::current());
+void report_foreign_defect(std::string_view what, SourceLocation where = SourceLocation::current());
 
 // Flushes stdout and ends the process at once: no static destructors run, so a rule
 // thread still busy after its time limit cannot crash the exit.

@@ -5,7 +5,7 @@
 
 namespace quorvel {
 
-std::string panic_text(std::string_view message, const std::source_location& where) {
+std::string panic_text(std::string_view message, const SourceLocation& where) {
   std::string text = "quorvel: panicked at ";
   text += where.file_name();
   text += ':';
@@ -20,7 +20,7 @@ std::string panic_text(std::string_view message, const std::source_location& whe
   return text;
 }
 
-void panic(std::string_view message, std::source_location where) {
+void panic(std::string_view message, SourceLocation where) {
   std::string text = panic_text(message, where);
   text += '\n';
   // One write, so that the line cannot interleave with another thread's output.
