@@ -928,7 +928,9 @@ Item arithmetic(ArithOp op, const Item& a, const Item& b, int implicit_tz) {
       case ArithOp::sub: {
         Duration r;
         if (ymd_a) {
-          r.months = op == ArithOp::add ? x.months + y.months : x.months - y.months;
+          const bool overflow = op == ArithOp::add ? __builtin_add_overflow(x.months, y.months, &r.months)
+                                                   : __builtin_sub_overflow(x.months, y.months, &r.months);
+          if (overflow) raise("FODT0002", "duration overflow");
         } else {
           r.seconds = check(op == ArithOp::add ? decimal::add(x.seconds, y.seconds) : decimal::sub(x.seconds, y.seconds));
         }

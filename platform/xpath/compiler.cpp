@@ -262,6 +262,7 @@ class Compiler {
             e.type.item.atomic == AtomicType::notation || e.type.item.atomic == AtomicType::numeric) {
           raise("XPST0080", "cannot cast to " + e.type.item.lexical_name, e.pos);
         }
+        fold_qname_literal(e);
         return;
       case Op::slash:
         compile_list(e.kids);
@@ -276,6 +277,31 @@ class Compiler {
         compile_list(e.preds);
         return;
     }
+  }
+
+  // A string literal cast to xs:QName is resolved against the static prefixes, the only
+  // place where they are known.
+  void fold_qname_literal(Expr& e) {
+    if (e.type.item.atomic != AtomicType::qname || e.kids[0]->op != Op::literal ||
+        e.kids[0]->value.type() != AtomicType::string) {
+      return;
+    }
+    std::string text = e.kids[0]->value.as_string();
+    const auto b = text.find_first_not_of(" \t\n\r");
+    text = b == std::string::npos ? "" : text.substr(b, text.find_last_not_of(" \t\n\r") - b + 1);
+    const std::size_t colon = text.find(':');
+    QNameValue q;
+    q.local = colon == std::string::npos ? text : text.substr(colon + 1);
+    if (colon != std::string::npos) {
+      q.prefix = text.substr(0, colon);
+      auto it = sc_.namespaces().find(q.prefix);
+      if (it == sc_.namespaces().end()) raise("FONS0004", "no namespace is bound to the prefix '" + q.prefix + "'", e.pos);
+      q.uri = it->second;
+    }
+    if (e.op == Op::castable) return;
+    e.op = Op::literal;
+    e.value = Item::qname(std::move(q));
+    e.kids.clear();
   }
 
   void compile_call(Expr& e) {
@@ -305,6 +331,7 @@ class Compiler {
       e.type.item.kind = ItemTest::Kind::atomic;
       e.type.item.atomic = *t;
       e.type.occurrence = Occurrence::optional;
+      fold_qname_literal(e);
       return;
     }
     e.fn = find_function(q.uri, q.local, arity);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/xpath/error.hpp"
+
 namespace quorvel::platform::xpath {
 
 namespace {
@@ -42,12 +44,15 @@ class Cursor {
   std::size_t p_ = 0;
 };
 
+// Years of up to ten digits keep every second count inside 64 bits.
+constexpr std::int64_t kMaxYear = 9'999'999'999;
+
 bool is_leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 std::optional<std::int64_t> parse_year(Cursor& c) {
   const bool neg = c.accept('-');
   const std::string_view d = c.run_of_digits();
-  if (d.size() < 4 || (d.size() > 4 && d[0] == '0') || d.size() > 12) return std::nullopt;
+  if (d.size() < 4 || (d.size() > 4 && d[0] == '0') || d.size() > 10) return std::nullopt;
   std::int64_t y = 0;
   for (char ch : d) y = y * 10 + (ch - '0');
   return neg ? -y : y;
@@ -362,8 +367,9 @@ std::optional<Duration> parse_duration(std::string_view text, AtomicType type) {
     const std::string_view date_part = text.substr(0, t);
     if (date_part.find('M') != std::string_view::npos) return std::nullopt;
   }
+  // months stay far from the int64 limits so that sums and negations cannot overflow
   auto m64 = months.to_int64();
-  if (!m64) return std::nullopt;
+  if (!m64 || *m64 > (std::int64_t{1} << 61)) return std::nullopt;
   Duration d;
   d.months = neg ? -*m64 : *m64;
   d.seconds = neg ? seconds.negated() : seconds;
@@ -417,7 +423,11 @@ DateTime date_time_from_seconds(const Decimal& seconds, int tz) {
 DateTime add_duration(const DateTime& v, const Duration& d, AtomicType type) {
   DateTime r = v;
   if (d.months != 0 && type != AtomicType::time) {
-    const std::int64_t total = r.year * 12 + (r.month - 1) + d.months;
+    std::int64_t total = 0;
+    if (__builtin_add_overflow(r.year * 12 + (r.month - 1), d.months, &total) ||
+        total / 12 > kMaxYear || total / 12 < -kMaxYear) {
+      raise("FODT0001", "date/time overflow");
+    }
     std::int64_t y = total >= 0 ? total / 12 : -((-total + 11) / 12);
     const int m = static_cast<int>(total - y * 12) + 1;
     r.year = y;
@@ -425,6 +435,8 @@ DateTime add_duration(const DateTime& v, const Duration& d, AtomicType type) {
     r.day = std::min(r.day, days_in_month(y, m));
   }
   if (!d.seconds.is_zero()) {
+    const Decimal limit(kMaxYear * 366 * 86400);
+    if (d.seconds.abs() > limit) raise("FODT0001", "date/time overflow");
     DateTime moved = fields_from_seconds(add_d(local_seconds(r), d.seconds));
     moved.tz = r.tz;
     if (type == AtomicType::time) {

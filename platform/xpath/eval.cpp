@@ -623,7 +623,11 @@ Sequence eval_call(const Expr& e, EvalContext& cx) {
     target.kind = FunctionItem::Kind::builtin;
     target.def = e.fn;
     target.arity = static_cast<int>(e.kids.size());
-    if (e.fn->focus && cx.item != nullptr) target.focus = *cx.item;
+    if (e.fn->focus && cx.item != nullptr) {
+      target.focus = *cx.item;
+      target.focus_position = cx.position;
+      target.focus_size = cx.size;
+    }
     FunctionItem f;
     f.kind = FunctionItem::Kind::partial;
     f.target = std::make_shared<const FunctionItem>(std::move(target));
@@ -691,7 +695,11 @@ Sequence eval_fn_ref(const Expr& e, EvalContext& cx) {
   } else {
     f.kind = FunctionItem::Kind::builtin;
     f.def = e.fn;
-    if (e.fn->focus && cx.item != nullptr) f.focus = *cx.item;
+    if (e.fn->focus && cx.item != nullptr) {
+      f.focus = *cx.item;
+      f.focus_position = cx.position;
+      f.focus_size = cx.size;
+    }
   }
   return {make_function_item(std::move(f))};
 }
@@ -841,7 +849,7 @@ Sequence call_function(EvalContext& cx, const FunctionItem& f, std::vector<Seque
     case FunctionItem::Kind::builtin: {
       if (!f.focus) return f.def->impl(cx, args);
       FocusScope focus(cx);
-      focus.set(&*f.focus, 1, 1);
+      focus.set(&*f.focus, f.focus_position, f.focus_size);
       return f.def->impl(cx, args);
     }
     case FunctionItem::Kind::constructor: {

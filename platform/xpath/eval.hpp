@@ -26,7 +26,9 @@ struct FunctionItem {
   std::shared_ptr<const FunctionItem> target;  // partial: the function applied partially
   std::vector<Sequence> bound;                 // partial: arguments, holes empty
   std::vector<bool> hole;
-  std::optional<Item> focus;  // builtin reference that read its context item
+  std::optional<Item> focus;  // builtin reference that read its focus
+  std::size_t focus_position = 1;
+  std::size_t focus_size = 1;
   AtomicType ctor_type = AtomicType::string;
 };
 

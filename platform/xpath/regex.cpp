@@ -50,7 +50,7 @@ class Translator {
         ++i_;
         return;
       case '$':
-        out_ += multiline_ ? "(?=\\n|\\z)" : "\\z";
+        out_ += multiline_ ? "(?:(?=\\n|\\z))" : "(?:\\z)";
         ++i_;
         return;
       case '(':
@@ -225,7 +225,7 @@ class Translator {
           if (n > static_cast<int>(closed_.size()) || !closed_[static_cast<std::size_t>(n - 1)]) {
             bad("back-reference to a group that is not closed");
           }
-          out_ += "\\" + num;
+          out_ += "(?:\\" + num + ")";
           return;
         }
         bad(std::string("unknown escape \\") + c);
@@ -313,8 +313,15 @@ std::string translate_regex(std::string_view pattern, bool dot_all, bool multili
     for (std::size_t i = 0; i < pattern.size(); ++i) {
       const char c = pattern[i];
       if (c == '\\' && i + 1 < pattern.size()) {
+        // the escaped character is the next one that is not white space
         p += c;
-        p += pattern[++i];
+        std::size_t k = i + 1;
+        while (in_class == 0 && k + 1 < pattern.size() &&
+               (pattern[k] == ' ' || pattern[k] == '\t' || pattern[k] == '\n' || pattern[k] == '\r')) {
+          ++k;
+        }
+        p += pattern[k];
+        i = k;
         continue;
       }
       if (c == '[') ++in_class;

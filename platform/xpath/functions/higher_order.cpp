@@ -145,7 +145,11 @@ Sequence f_function_lookup(EvalContext& cx, std::vector<Sequence>& a) {
   if (def == nullptr) return {};
   f.kind = FunctionItem::Kind::builtin;
   f.def = def;
-  if (def->focus && cx.item != nullptr) f.focus = *cx.item;
+  if (def->focus && cx.item != nullptr) {
+      f.focus = *cx.item;
+      f.focus_position = cx.position;
+      f.focus_size = cx.size;
+    }
   return one(make_function_item(std::move(f)));
 }
 

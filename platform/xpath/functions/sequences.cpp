@@ -310,8 +310,6 @@ Sequence f_error(EvalContext& cx, std::vector<Sequence>& a) {
     const Item& q = a[0][0];
     if (!q.is_atomic() || q.type() != AtomicType::qname) raise("XPTY0004", "error() takes a QName");
     code = q.as_qname().local;
-  } else if (!a.empty() && a.size() == 1) {
-    raise("XPTY0004", "error() with an empty code needs a description");
   }
   std::string message = a.size() > 1 ? string_or_empty(cx, a[1]) : "error() was called";
   raise(code, message);
