@@ -27,6 +27,7 @@ namespace {
 void ignore_library_message(void*, const char*, ...) {}
 
 struct WorkerState {
+  WorkerBody body = nullptr;
   std::vector<std::string> args;
   int code = 1;
   bool panicked = false;
@@ -36,7 +37,7 @@ void* worker_body(void* raw) {
   auto* state = static_cast<WorkerState*>(raw);
   ::pthread_setname_np(::pthread_self(), kWorkerName);
   try {
-    state->code = run(std::move(state->args));
+    state->code = state->body(std::move(state->args));
   } catch (const Panic&) {
     state->panicked = true;  // the line is on stderr already
   } catch (const std::exception& error) {
@@ -76,8 +77,11 @@ std::vector<std::string> collect_arguments(int argc, char** argv) {
   return args;
 }
 
-int check_on_worker(std::vector<std::string> args) {
+int check_on_worker(std::vector<std::string> args) { return check_on_worker(std::move(args), run); }
+
+int check_on_worker(std::vector<std::string> args, WorkerBody body) {
   WorkerState state;
+  state.body = body;
   state.args = std::move(args);
   pthread_attr_t attributes;
   ::pthread_attr_init(&attributes);

@@ -26,6 +26,10 @@ std::vector<std::string> collect_arguments(int argc, char** argv);
 // the thread could not start or the check panicked.
 int check_on_worker(std::vector<std::string> args);
 
+// The same with another body on the worker, so that the frame can be tested.
+using WorkerBody = int (*)(std::vector<std::string>);
+int check_on_worker(std::vector<std::string> args, WorkerBody body);
+
 // A defect that is not our own Panic (a library exception, bad_alloc) has not written
 // its panic line yet; this writes it, naming the place where it was caught.
 void report_foreign_defect(std::string_view what, SourceLocation where = SourceLocation::current());

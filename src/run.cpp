@@ -76,8 +76,8 @@ std::variant<Classified, int> read_input_files(const Options& options) {
   return classified;
 }
 
-// The comparison with the page texts is made only with page texts, a PDF part and an
-// analysed XML (it never changes the verdict).
+// The comparison with the page texts is made only with page texts, a PDF part (read or
+// not) and an analysed XML.
 std::optional<compare::CompareSummary> compare_for_run(const CheckInputs& inputs,
                                                        const std::optional<std::vector<std::string>>& pages) {
   if (!pages || !inputs.pdf || !inputs.analysis) return std::nullopt;

@@ -135,6 +135,21 @@ TEST(InputFiles, TwoXmlFilesAreRefusedAfterBothWereRead) {
   EXPECT_EQ(result.out, error_line("Bitte höchstens eine PDF und eine XML gemeinsam übergeben."));
 }
 
+TEST(InputFiles, PdfIsRefusedByNameUntilItCanBeRead) {
+  ScratchDir dir;
+  std::string path = dir.write("r.pdf", "garbage%PDF-1.7\n");
+  ProgramRun result = run_quorvel({"--json", path});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, error_line("r.pdf: PDF-Dateien können von diesem Prüfkern noch nicht gelesen werden."));
+}
+
+TEST(InputFiles, TwoPdfsAreRefusedWithExitCode2) {
+  ScratchDir dir;
+  ProgramRun result = run_quorvel({dir.write("a.pdf", "%PDF-1.4"), dir.write("b.pdf", "%PDF-1.4")});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, error_line("Bitte höchstens eine PDF und eine XML gemeinsam übergeben."));
+}
+
 struct PagesCase {
   const char* title;
   std::string content;

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Whole runs of the program, one process per invoice as the calling application starts
+# it: wall time and peak memory (/usr/bin/time) for every corpus XML with the median and
+# maximum, then for the scale/ invoices (the 10,000-line ones unpacked to a temporary
+# folder). Targets: median corpus invoice < 100 ms and < 60 MiB; 10,000 lines < 15 s
+# and < 1 GiB.
+#   bash bench/run_corpus.sh [--scale-only]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+binary=${QUORVEL_BINARY:-$root/build/quorvel}
+corpus=${QUORVEL_CORPUS_DIR:-$root/../shared/corpus}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Prints "<seconds>\t<KiB>\t<file>" for one run.
+measure() {
+  /usr/bin/time -f '%e %M' -o "$tmp/time" "$binary" --json "$1" > /dev/null 2> "$tmp/stderr" || true
+  read -r wall kib < "$tmp/time"
+  printf '%s\t%s\t%s\n' "$wall" "$kib" "$1"
+}
+
+summary() {
+  sort -n | awk -F '\t' -v what="$1" '
+    { wall[NR] = $1; if ($2 > peak) { peak = $2; peak_file = $3 } if ($1 > slow) { slow = $1; slow_file = $3 }
+      kib[NR] = $2 }
+    END {
+      if (NR == 0) exit
+      median = (NR % 2) ? wall[(NR + 1) / 2] : (wall[NR / 2] + wall[NR / 2 + 1]) / 2
+      n = asort(kib)
+      median_kib = (n % 2) ? kib[(n + 1) / 2] : (kib[n / 2] + kib[n / 2 + 1]) / 2
+      printf "%s: %d files, median %.3f s, median peak %.1f MiB; slowest %.2f s (%s); largest %.1f MiB (%s)\n",
+             what, NR, median, median_kib / 1024, slow, slow_file, peak / 1024, peak_file
+    }'
+}
+
+if [[ "${1:-}" != "--scale-only" ]]; then
+  find "$corpus" -name '*.xml' -not -path '*/scale/*' | sort | while read -r file; do measure "$file"; done \
+    | tee "$tmp/corpus.tsv"
+  summary corpus < "$tmp/corpus.tsv"
+fi
+
+for file in "$corpus"/scale/*.xml "$corpus"/scale/*.xml.gz; do
+  [[ -e "$file" ]] || continue
+  if [[ "$file" == *.gz ]]; then
+    gunzip -c "$file" > "$tmp/$(basename "${file%.gz}")"
+    file="$tmp/$(basename "${file%.gz}")"
+  fi
+  measure "$file"
+done | tee "$tmp/scale.tsv" | awk -F '\t' '{ printf "%8.2f s %8.1f MiB  %s\n", $1, $2 / 1024, $3 }'
