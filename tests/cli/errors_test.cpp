@@ -135,12 +135,17 @@ TEST(InputFiles, TwoXmlFilesAreRefusedAfterBothWereRead) {
   EXPECT_EQ(result.out, error_line("Bitte höchstens eine PDF und eine XML gemeinsam übergeben."));
 }
 
-TEST(InputFiles, PdfIsRefusedByNameUntilItCanBeRead) {
+TEST(InputFiles, UnreadablePdfStillEndsWithAReport) {
   ScratchDir dir;
   std::string path = dir.write("r.pdf", "garbage%PDF-1.7\n");
   ProgramRun result = run_quorvel({"--json", path});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, error_line("r.pdf: PDF-Dateien können von diesem Prüfkern noch nicht gelesen werden."));
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  auto report = nlohmann::json::parse(result.out);
+  EXPECT_EQ(report["kind"], "pdf");
+  EXPECT_TRUE(report["pdf"]["info"].is_null());
+  EXPECT_TRUE(report["pdf"]["error"].is_string());
+  EXPECT_EQ(report["result"]["code"], "no_einvoice");
 }
 
 TEST(InputFiles, TwoPdfsAreRefusedWithExitCode2) {
