@@ -108,6 +108,88 @@ TEST(Locations, ManySiblingsStayLinear) {
   EXPECT_EQ(fields.records.back().path, "/r/l[50000]/id");
 }
 
+// The location written without any remembered prefixes: each step asks the tree for the
+// prefix in scope at that element.
+std::string location_by_asking_the_tree(xml::Node element) {
+  std::vector<std::string> steps;
+  for (xml::Node at = element; at && at.is_element(); at = at.parent()) {
+    std::string step;
+    if (!at.namespace_uri().empty()) {
+      if (const std::optional<std::string_view> prefix = at.prefix_for(at.namespace_uri()); prefix && !prefix->empty()) {
+        step.append(*prefix).append(":");
+      }
+    }
+    steps.push_back(step.append(at.local_name()));
+  }
+  std::string out;
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) out += "/" + *it;
+  return out;
+}
+
+TEST(Locations, RedeclaredPrefixHidesTheOuterBinding) {
+  const xml::XmlDocument doc = parse(
+      "<r xmlns:a='urn:u' xmlns:b='urn:u'><s xmlns:a='urn:other'><b:e/><a:f/></s><b:e/><t xmlns:c='urn:u'>"
+      "<b:e/></t><w xmlns=''><b:e/></w></r>");
+  FieldList fields;
+  for (const char* path : {"s/e", "s/f", "e", "t/e", "w/e"}) {
+    record_field(fields, "BT-1", "v", *first_of_path(doc.root_element(), path));
+  }
+  std::vector<std::string> paths;
+  for (const FieldRecord& r : fields.records) paths.push_back(r.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/r/s/b:e", "/r/s/a:f", "/r/a:e", "/r/t/c:e", "/r/w/a:e"}));
+}
+
+// Random nestings of declarations that bind, rebind and hide prefixes: the remembered
+// prefixes of one field list give what the tree gives for each element on its own.
+TEST(Locations, RememberedPrefixesAgreeWithTheTree) {
+  std::uint32_t seed = 7;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const char* prefixes[] = {"p", "q", "r"};
+  for (int round = 0; round < 40; ++round) {
+    std::string text = "<root xmlns:p='urn:0' xmlns:q='urn:1'>";
+    std::vector<std::string> open;
+    for (int i = 0; i < 60; ++i) {
+      if (!open.empty() && next(3) == 0) {
+        text += "</" + open.back() + ">";
+        open.pop_back();
+        continue;
+      }
+      const std::string name = std::string(prefixes[next(2)]) + ":e" + std::to_string(i);
+      text += "<" + name;
+      for (const char* prefix : prefixes) {
+        if (next(4) == 0) text += " xmlns:" + std::string(prefix) + "='urn:" + std::to_string(next(3)) + "'";
+      }
+      text += ">";
+      open.push_back(name);
+    }
+    while (!open.empty()) {
+      text += "</" + open.back() + ">";
+      open.pop_back();
+    }
+    text += "</root>";
+    // Names whose prefix is not bound where they stand make the text ill-formed; skip those.
+    Result<xml::XmlDocument> parsed = xml::parse_xml_document(text);
+    if (!parsed.ok()) continue;
+    const xml::Node root = parsed->root_element();
+    std::vector<xml::Node> elements;
+    for (xml::Node n = next_in_subtree(root, root); n; n = next_in_subtree(n, root)) {
+      if (n.is_element()) elements.push_back(n);
+    }
+    FieldList fields;
+    for (std::size_t k = elements.size(); k-- > 0;) {  // deepest first, then their ancestors
+      record_field(fields, "BT-1", "v", elements[k]);
+      const std::string expected = location_by_asking_the_tree(elements[k]);
+      // Sibling positions are not part of this comparison.
+      std::string got = fields.records.back().path;
+      for (std::size_t at; (at = got.find('[')) != std::string::npos;) got.erase(at, got.find(']', at) - at + 1);
+      ASSERT_EQ(got, expected) << text;
+    }
+  }
+}
+
 struct AttachmentCase {
   const char* name;
   const char* element;

@@ -154,7 +154,8 @@ TEST(UblMapping, LineItemDetails) {
   EXPECT_EQ(invoice.fields[1].value, "123");
 }
 
-// A nesting far beyond the bound is read to the bound, without recursion, in linear time.
+// A nesting far beyond the bound is read to the bound, without recursion, in linear time,
+// and without a parse warning.
 TEST(UblMapping, DeeplyNestedSubLinesAreBounded) {
   constexpr int kLevels = 20000;
   std::string body = "<cac:InvoiceLine><cbc:ID>0</cbc:ID>";
@@ -168,9 +169,7 @@ TEST(UblMapping, DeeplyNestedSubLinesAreBounded) {
   EXPECT_EQ(depth, kMaxSubLineDepth);
   EXPECT_EQ(invoice.fields.size(), kMaxSubLineDepth + 2);
   EXPECT_EQ(invoice.fields.back().context, "Position 2");
-  EXPECT_EQ(invoice.parseWarnings,
-            std::vector<std::string>{"Unterpositionen unterhalb der Ebene 16 wurden nicht gelesen (zu tief "
-                                     "verschachtelt)."});
+  EXPECT_TRUE(invoice.parseWarnings.empty());  // the UBL reading adds no parse warning
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 namespace quorvel::ubl {
 namespace {
 
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
 // Calls `visit` with each non-empty part of `text` between separators.
 template <class Visit>
 void for_each_part(std::string_view text, char separator, Visit visit) {
@@ -47,11 +49,77 @@ void rank_children(FieldList::LocationCache& cache, xml::Node parent) {
   }
 }
 
+// The nearest element at or above `element` that declares namespaces, or none.
+std::optional<xml::Node> nearest_declaring(xml::Node element) {
+  for (xml::Node at = element; at && at.is_element(); at = at.parent()) {
+    if (at.declares_namespaces()) return at;
+  }
+  return std::nullopt;
+}
+
+// The entry of a declaring element for one URI, made with the element's own bindings on
+// first use; its parent's entry is made only when it is asked for.
+FieldList::PrefixCandidates& candidates_at(FieldList::LocationCache& cache, xml::Node declaring,
+                                           std::string_view uri) {
+  auto [it, inserted] = cache.prefixes.try_emplace({declaring.index(), uri});
+  FieldList::PrefixCandidates& entry = it->second;
+  if (!inserted) return entry;
+  for (const xml::NamespaceDeclaration& d : declaring.namespace_declarations()) {
+    if (!d.prefix.empty() && d.uri == uri) entry.found.push_back(d.prefix);
+    entry.declared.push_back(d.prefix);
+  }
+  std::sort(entry.declared.begin(), entry.declared.end());
+  if (const std::optional<xml::Node> parent = nearest_declaring(declaring.parent())) entry.parent = *parent;
+  return entry;
+}
+
+// What prefix_for(uri) gives for `element`: the first of the candidate prefixes of its
+// nearest declaring element, which are the prefixes that element binds to the URI, then
+// the candidates of its own nearest declaring ancestor that it does not redeclare. The
+// lists are shared by everything below one declaring element and grow only as far as
+// asked, so a file with many declarations above many records stays linear; asked afresh
+// for each record, the walk over every declaration in scope took minutes on such a file.
+std::optional<std::string_view> prefix_of(FieldList::LocationCache& cache, xml::Node element, std::string_view uri) {
+  const std::optional<xml::Node> declaring = nearest_declaring(element);
+  if (!declaring) return std::nullopt;
+  FieldList::PrefixCandidates& start = candidates_at(cache, *declaring, uri);
+  // A work list instead of recursion: the last entry needs one more candidate than it
+  // has, and asks its parent for the next one of the parent's list.
+  std::vector<FieldList::PrefixCandidates*> pending;
+  if (start.found.empty()) pending.push_back(&start);
+  while (!pending.empty()) {
+    FieldList::PrefixCandidates& entry = *pending.back();
+    if (entry.complete || !entry.parent) {
+      entry.complete = true;
+      pending.pop_back();
+      continue;
+    }
+    FieldList::PrefixCandidates& parent = candidates_at(cache, entry.parent, uri);
+    if (entry.parent_taken < parent.found.size()) {
+      const std::string_view candidate = parent.found[entry.parent_taken++];
+      // A prefix that the element declares itself hides the parent's binding of it.
+      if (!std::binary_search(entry.declared.begin(), entry.declared.end(), candidate)) {
+        entry.found.push_back(candidate);
+        pending.pop_back();
+      }
+    } else if (parent.complete) {
+      entry.complete = true;
+      pending.pop_back();
+    } else {
+      pending.push_back(&parent);
+    }
+  }
+  if (start.found.empty()) return std::nullopt;
+  return start.found.front();
+}
+
 void append_step(FieldList::LocationCache& cache, xml::Node element, std::string& out) {
   out += "/";
   const std::string_view uri = element.namespace_uri();
   if (!uri.empty()) {
-    if (const std::optional<std::string_view> prefix = element.prefix_for(uri); prefix && !prefix->empty()) {
+    const std::optional<std::string_view> prefix =
+        uri == kXmlNamespace ? element.prefix_for(uri) : prefix_of(cache, element, uri);
+    if (prefix && !prefix->empty()) {
       out.append(*prefix).append(":");
     }
   }

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ubl/model.hpp"
@@ -29,10 +31,20 @@ struct FieldList {
 
   // Internal to record_field. Sibling ranks by node index (0: not yet counted, 1: the
   // only child of its name, n + 1: the n-th of several), counted once per parent; and the
-  // finished locations of the parents of recorded elements.
+  // finished locations of the parents of recorded elements; and, per element that
+  // declares namespaces and per namespace URI, the prefixes bound to that URI there,
+  // nearest first, worked out only as far as asked.
+  struct PrefixCandidates {
+    std::vector<std::string_view> found;     // nearest first
+    std::vector<std::string_view> declared;  // prefixes the element declares, sorted
+    xml::Node parent;                        // nearest declaring ancestor, or null
+    std::size_t parent_taken = 0;            // entries of the parent's list looked at
+    bool complete = false;
+  };
   struct LocationCache {
     std::vector<std::uint32_t> rank;
     std::unordered_map<std::uint32_t, std::string> location;
+    std::map<std::pair<std::uint32_t, std::string_view>, PrefixCandidates> prefixes;
   } cache;
 };
 

@@ -14,8 +14,6 @@ inline constexpr std::string_view kUnknownRoot =
 inline constexpr std::string_view kUnexpectedCiiNamespace = "Unerwarteter CII-Namensraum: {}";
 inline constexpr std::string_view kAttachmentUndecodable = "Anlage {}: Base64-Inhalt ist nicht dekodierbar.";
 inline constexpr std::string_view kEmbeddedFile = "eingebettete Datei";
-inline constexpr std::string_view kSubLinesTooDeep =
-    "Unterpositionen unterhalb der Ebene {} wurden nicht gelesen (zu tief verschachtelt).";
 
 inline constexpr std::string_view kLineContext = "Position {}";
 inline constexpr std::string_view kSubLineContext = "{}.{}";

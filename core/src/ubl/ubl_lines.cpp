@@ -121,8 +121,7 @@ AllowanceCharge read_ubl_allowance_charge(xml::Node element, FieldList& fields, 
   return out;
 }
 
-InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context,
-                          bool* too_deep) {
+InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context) {
   const std::string_view sub_step = is_credit_note ? "cac:SubCreditNoteLine" : "cac:SubInvoiceLine";
   struct Pending {
     xml::Node element;
@@ -141,10 +140,7 @@ InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note
     read_line_values(at.element, fields, is_credit_note, *at.target);
     const std::vector<xml::Node> subs = children_by_step(at.element, sub_step);
     if (subs.empty()) continue;
-    if (at.depth == kMaxSubLineDepth) {
-      if (too_deep != nullptr) *too_deep = true;
-      continue;
-    }
+    if (at.depth == kMaxSubLineDepth) continue;
     // Sized once before any pointer into it is queued, so the pointers stay valid.
     at.target->subLines.resize(subs.size());
     for (std::size_t k = subs.size(); k-- > 0;) {

@@ -325,19 +325,14 @@ void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice) {
   }
 
   std::size_t number = 0;
-  bool too_deep = false;
   const std::vector<xml::Node> lines =
       children_by_step(root, is_credit_note ? "cac:CreditNoteLine" : "cac:InvoiceLine");
   invoice.lines.reserve(lines.size());  // a line is a large record: grow the list once
   for (const xml::Node& line : lines) {
     invoice.lines.push_back(read_ubl_line(line, fields, is_credit_note,
-                                          quorvel::fill(messages::kLineContext, {std::to_string(++number)}), &too_deep));
+                                          quorvel::fill(messages::kLineContext, {std::to_string(++number)})));
   }
   fields.context.reset();
-  if (too_deep) {
-    invoice.parseWarnings.push_back(
-        quorvel::fill(messages::kSubLinesTooDeep, {std::to_string(kMaxSubLineDepth)}));
-  }
 }
 
 }  // namespace quorvel::ubl

@@ -21,14 +21,13 @@ void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice);
 Party read_ubl_party(xml::Node party, FieldList& fields, bool is_seller);
 Address read_ubl_address(xml::Node address, FieldList& fields, const AddressTerms& terms);
 AllowanceCharge read_ubl_allowance_charge(xml::Node element, FieldList& fields, bool is_line);
-// Sub-lines nested deeper than this below a line are not read. Every level lengthens the
-// location and context of each record below it, so without a bound a deeply nested file
-// would make the field records grow with the square of its size.
+// Sub-lines nested deeper than this below a line are not read, silently: the reading adds
+// no parse warning. Every level lengthens the location and context of each record below
+// it, so without a bound a deeply nested file would make the field records grow with the
+// square of its size; real invoices nest a few levels.
 inline constexpr std::size_t kMaxSubLineDepth = 16;
 
 // Reads the line and its sub-lines (without recursion) with `context` as its context.
-// Sets *too_deep when sub-lines below kMaxSubLineDepth were left out.
-InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context,
-                          bool* too_deep = nullptr);
+InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context);
 
 }  // namespace quorvel::ubl

@@ -64,6 +64,20 @@ std::optional<std::string_view> Node::prefix_for(std::string_view uri) const {
   return doc_->tree.prefix_for_namespace(index_, uri);
 }
 
+std::vector<NamespaceDeclaration> Node::namespace_declarations() const {
+  std::vector<NamespaceDeclaration> out;
+  if (!is_element()) return out;
+  const Tree& tree = doc_->tree;
+  for (const platform::xmltree::NamespaceDecl& d : tree.namespace_declarations(index_)) {
+    out.push_back({tree.names().text(d.prefix), tree.names().text(d.uri)});
+  }
+  return out;
+}
+
+bool Node::declares_namespaces() const {
+  return is_element() && !doc_->tree.namespace_declarations(index_).empty();
+}
+
 std::string_view Node::content() const { return doc_ ? doc_->tree.text(index_) : ""; }
 
 Node Node::parent() const { return doc_ ? Node(doc_, doc_->tree.parent(index_)) : Node(); }

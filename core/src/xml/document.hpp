@@ -22,6 +22,13 @@ struct DocumentData;
 
 enum class NodeKind : std::uint8_t { Document, Element, Text, Comment, ProcessingInstruction };
 
+// A namespace declaration written on an element; an empty prefix declares the default
+// namespace, an empty URI undeclares it.
+struct NamespaceDeclaration {
+  std::string_view prefix;
+  std::string_view uri;
+};
+
 struct Attribute {
   std::string_view local_name;
   std::string_view namespace_uri;  // empty when the attribute has none
@@ -50,6 +57,9 @@ class Node {
   // nearest declaration first), "xml" for the XML namespace, none otherwise (also for a
   // namespace that is only the default namespace).
   std::optional<std::string_view> prefix_for(std::string_view uri) const;
+  // The namespace declarations written on this element itself, in document order.
+  std::vector<NamespaceDeclaration> namespace_declarations() const;
+  bool declares_namespaces() const;
 
   // Text, comment and processing-instruction nodes: their character data.
   std::string_view content() const;
