@@ -219,6 +219,7 @@ std::optional<std::string> base64_decode(std::string_view text) {
   for (std::size_t i = 0; i < s.size(); i += 4) {
     unsigned v = 0;
     int pad = 0;
+    int last_value = 0;
     for (int k = 0; k < 4; ++k) {
       const char c = s[i + k];
       if (c == '=') {
@@ -230,8 +231,11 @@ std::optional<std::string> base64_decode(std::string_view text) {
       if (pad) return std::nullopt;
       const char* at = std::strchr(kB64, c);
       if (at == nullptr || c == '\0') return std::nullopt;
-      v = v << 6 | static_cast<unsigned>(at - kB64);
+      last_value = static_cast<int>(at - kB64);
+      v = v << 6 | static_cast<unsigned>(last_value);
     }
+    // the bits after the last encoded byte must be zero
+    if ((pad == 2 && (last_value & 15) != 0) || (pad == 1 && (last_value & 3) != 0)) return std::nullopt;
     out += static_cast<char>(v >> 16);
     if (pad < 2) out += static_cast<char>((v >> 8) & 255);
     if (pad < 1) out += static_cast<char>(v & 255);
@@ -729,6 +733,7 @@ int compare_same_family(const Item& a, const Item& b, bool ordering, int implici
       return (x.uri == y.uri && x.local == y.local) ? 0 : 1;
     }
     case Family::binary: {
+      if (a.type() != b.type()) raise("XPTY0004", "cannot compare xs:hexBinary with xs:base64Binary");
       const int c = a.as_string().compare(b.as_string());
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
@@ -827,8 +832,8 @@ Item numeric_arith(ArithOp op, const Item& a, const Item& b) {
         r = std::fmod(x, y);
         break;
       case ArithOp::idiv: {
-        if (std::isnan(x) || std::isnan(y) || std::isinf(x)) raise("FOAR0002", "idiv of NaN or infinity");
         if (y == 0) raise("FOAR0001", "integer division by zero");
+        if (std::isnan(x) || std::isnan(y) || std::isinf(x)) raise("FOAR0002", "idiv of NaN or infinity");
         const double q = std::trunc(x / y);
         return Item::integer(integer_from_double(q));
       }

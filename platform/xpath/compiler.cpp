@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/xpath/atomic.hpp"
 #include "platform/xpath/error.hpp"
 #include "platform/xpath/functions.hpp"
 
@@ -71,6 +72,23 @@ class Compiler {
     return slot;
   }
 
+  // The URI of a braced URI literal has its white space collapsed; it may not hold "{".
+  static std::string collapse_uri(const std::string& raw, std::uint32_t pos) {
+    if (raw.find('{') != std::string::npos) raise("XPST0003", "'{' inside Q{...}", pos);
+    std::string out;
+    bool space = false;
+    for (char c : raw) {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        space = !out.empty();
+        continue;
+      }
+      if (space) out += ' ';
+      space = false;
+      out += c;
+    }
+    return out;
+  }
+
   std::string namespace_of_prefix(const std::string& prefix, std::uint32_t pos) {
     auto it = sc_.namespaces().find(prefix);
     if (it == sc_.namespaces().end()) {
@@ -85,7 +103,7 @@ class Compiler {
                       bool no_default = false, bool function_default = false) {
     if (lexical.starts_with("Q{")) {
       const std::size_t close = lexical.find('}');
-      return {lexical.substr(2, close - 2), lexical.substr(close + 1)};
+      return {collapse_uri(lexical.substr(2, close - 2), pos), lexical.substr(close + 1)};
     }
     const std::size_t colon = lexical.find(':');
     if (colon != std::string::npos) {
@@ -112,6 +130,10 @@ class Compiler {
         break;
       case K::element:
       case K::attribute:
+        if (t.schema_test) {
+          if (t.has_name) resolve_qname(t.lexical_name, pos, t.kind == K::element);
+          raise("XPST0008", "no schema declaration for " + t.lexical_name, pos);
+        }
         if (t.has_name) {
           const QName q = resolve_qname(t.lexical_name, pos, t.kind == K::element);
           t.local = names_.intern(q.local);
@@ -292,6 +314,12 @@ class Compiler {
     const std::size_t colon = text.find(':');
     QNameValue q;
     q.local = colon == std::string::npos ? text : text.substr(colon + 1);
+    if (!castable_atomic(Item::string(q.local), AtomicType::ncname) ||
+        (colon != std::string::npos && !castable_atomic(Item::string(text.substr(0, colon)), AtomicType::ncname))) {
+      if (e.op == Op::castable) return;
+      raise("FORG0001", "'" + text + "' is not a lexical QName", e.pos);
+    }
+    if (colon == std::string::npos) q.uri = sc_.default_element_namespace();
     if (colon != std::string::npos) {
       q.prefix = text.substr(0, colon);
       auto it = sc_.namespaces().find(q.prefix);
@@ -353,7 +381,7 @@ class Compiler {
       // a name test
       if (principal_attribute) t.kind = K::attribute;
       if (e.test_has_uri) {
-        t.ns = names_.intern(e.test_uri);
+        t.ns = names_.intern(collapse_uri(e.test_uri, e.pos));
       } else if (!e.test_prefix.empty()) {
         t.ns = names_.intern(namespace_of_prefix(e.test_prefix, e.pos));
       } else if (!e.any_ns) {

@@ -187,6 +187,61 @@ bool attribute_matches(const xmltree::Attribute& a, const ItemTest& t, const Nam
   return (m.any_local || a.local == m.local) && (m.any_ns || a.ns == m.ns);
 }
 
+bool occurrence_within(Occurrence a, Occurrence b) {
+  auto min = [](Occurrence o) { return o == Occurrence::one || o == Occurrence::one_or_more ? 1 : 0; };
+  auto max = [](Occurrence o) { return o == Occurrence::one || o == Occurrence::optional ? 1 : 2; };
+  return min(a) >= min(b) && max(a) <= max(b);
+}
+
+bool sequence_subtype(const SequenceType& a, const SequenceType& b);
+
+bool item_subtype(const ItemTest& a, const ItemTest& b) {
+  using K = ItemTest::Kind;
+  auto is_node_kind = [](K k) {
+    return k == K::any_node || k == K::element || k == K::attribute || k == K::text || k == K::comment ||
+           k == K::processing_instruction || k == K::document || k == K::namespace_node;
+  };
+  switch (b.kind) {
+    case K::item:
+      return true;
+    case K::atomic:
+      return a.kind == K::atomic && derives_from(a.atomic, b.atomic);
+    case K::any_node:
+      return is_node_kind(a.kind);
+    case K::element:
+    case K::attribute:
+      return a.kind == b.kind && (!b.has_name || (a.has_name && a.local == b.local && a.ns == b.ns));
+    case K::any_function:
+      return a.kind == K::function || a.kind == K::any_function;
+    case K::function:
+      if (a.kind != K::function || a.params.size() != b.params.size()) return false;
+      for (std::size_t i = 0; i < a.params.size(); ++i) {
+        if (!sequence_subtype(b.params[i], a.params[i])) return false;
+      }
+      return !b.result || (a.result && sequence_subtype(*a.result, *b.result));
+    default:
+      return a.kind == b.kind;
+  }
+}
+
+bool sequence_subtype(const SequenceType& a, const SequenceType& b) {
+  if (a.empty) return b.empty || b.occurrence == Occurrence::optional || b.occurrence == Occurrence::zero_or_more;
+  if (b.empty) return false;
+  return occurrence_within(a.occurrence, b.occurrence) && item_subtype(a.item, b.item);
+}
+
+// An inline function item's own signature against a typed function test (parameters
+// contravariant, result covariant); other function items are judged by arity.
+bool function_matches(const FunctionItem& f, const ItemTest& t) {
+  if (f.arity != static_cast<int>(t.params.size())) return false;
+  if (f.kind != FunctionItem::Kind::inline_fn) return true;
+  ItemTest own;
+  own.kind = ItemTest::Kind::function;
+  own.params = f.expr->param_types;
+  own.result = std::make_shared<SequenceType>(f.expr->result_type);
+  return item_subtype(own, t);
+}
+
 }  // namespace
 
 bool matches_item(const EvalContext& cx, const Item& item, const ItemTest& t) {
@@ -199,7 +254,7 @@ bool matches_item(const EvalContext& cx, const Item& item, const ItemTest& t) {
     case K::any_function:
       return item.is_function();
     case K::function:
-      return item.is_function() && item.as_function()->arity == static_cast<int>(t.params.size());
+      return item.is_function() && function_matches(*item.as_function(), t);
     case K::map:
     case K::array:
     case K::namespace_node:
@@ -256,6 +311,18 @@ Sequence coerce(const EvalContext& cx, Sequence seq, const SequenceType& type, c
         }
       }
     }
+  }
+  if (type.item.kind == ItemTest::Kind::function && !type.empty) {
+    // function coercion: the arity must fit; argument types are checked when it is called
+    SequenceType any_function = type;
+    any_function.item = ItemTest{};
+    any_function.item.kind = ItemTest::Kind::any_function;
+    const bool ok = matches_type(cx, seq, any_function) &&
+                    std::all_of(seq.begin(), seq.end(), [&](const Item& i) {
+                      return i.as_function()->arity == static_cast<int>(type.item.params.size());
+                    });
+    if (!ok) raise(code, "the value does not match the required function type");
+    return seq;
   }
   if (!matches_type(cx, seq, type)) {
     raise(code, "the value does not match the required type");

@@ -1024,6 +1024,7 @@ class Parser {
     } else if (name == "element" || name == "attribute" || name == "schema-element" ||
                name == "schema-attribute") {
       t.kind = name == "element" || name == "schema-element" ? K::element : K::attribute;
+      t.schema_test = name.starts_with("schema-");
       if (!at(")")) {
         t.lexical_name = parse_name_or_wildcard();
         t.has_name = t.lexical_name != "*";

@@ -66,6 +66,7 @@ struct ItemTest {
   AtomicType atomic = AtomicType::any_atomic;
   // element/attribute name: wildcard when !has_name
   bool has_name = false;
+  bool schema_test = false;  // schema-element() / schema-attribute(): no schema is ever in scope
   xmltree::NameId local = 0;
   xmltree::NameId ns = 0;
   // As written, until the compiler resolves it: the atomic type's or the element/attribute's

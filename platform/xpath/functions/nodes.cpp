@@ -215,6 +215,7 @@ Sequence f_qname(EvalContext& cx, std::vector<Sequence>& a) {
     raise("FOCA0002", "'" + lexical + "' is not a lexical QName");
   }
   if (!q.prefix.empty() && uri.empty()) raise("FOCA0002", "a prefixed QName needs a namespace");
+  if (colon != std::string::npos && q.prefix.empty()) raise("FOCA0002", "'" + lexical + "' is not a lexical QName");
   return one(Item::qname(std::move(q)));
 }
 

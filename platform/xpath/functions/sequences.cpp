@@ -74,9 +74,13 @@ Sequence f_exactly_one(EvalContext&, std::vector<Sequence>& a) {
 // A hash key under which equal atomic values meet (numbers by their double value).
 std::string equality_key(const Item& v) {
   if (is_numeric(v.type())) {
+    // float precision: values that compare equal after promotion share the bucket
     const double d = numeric_to_double(v);
     if (std::isnan(d)) return "n:NaN";
-    return "n:" + double_string(d == 0 ? 0.0 : d, false);
+    return "n:" + double_string(d == 0 ? 0.0 : d, true);
+  }
+  if (type_info(v.type()).storage == Storage::duration) {
+    return "d:" + std::to_string(v.as_duration().months) + ":" + v.as_duration().seconds.normalized().to_canonical();
   }
   if (is_string_like(v.type())) return "s:" + v.as_string();
   return std::string(type_name(primitive(v.type()))) + ":" + atomic_string(v);
@@ -215,9 +219,6 @@ Item total(const EvalContext& cx, const Sequence& values) {
     if (!ok) raise("FORG0006", "sum() and avg() take values of one kind");
     acc = arithmetic(ArithOp::add, acc, v, cx.implicit_tz);
   }
-  if (numeric && type_info(acc.type()).storage == Storage::integer && acc.type() != AtomicType::integer) {
-    acc = Item::integer(acc.as_integer());
-  }
   return acc;
 }
 
@@ -244,18 +245,27 @@ Sequence extreme(EvalContext& cx, std::vector<Sequence>& a, bool want_max) {
   if (a.size() > 1) check_collation(cx, a[1]);
   Sequence v = aggregate_values(cx, a[0]);
   if (v.empty()) return {};
-  // numeric promotion to the widest type in the sequence; anyURI compares as string
+  // numeric promotion to the widest type in the sequence; integer subtypes meet in their
+  // nearest common type; anyURI mixed with strings compares as string
   bool has_double = false, has_float = false, has_decimal = false, all_numeric = true;
+  bool all_uri = true;
+  AtomicType common_integer = v[0].type();
   for (Item& i : v) {
     const AtomicType t = i.type();
-    if (t == AtomicType::any_uri) i = Item::string(i.as_string());
-    if (!is_numeric(i.type())) {
+    all_uri = all_uri && t == AtomicType::any_uri;
+    if (!is_numeric(t)) {
       all_numeric = false;
       continue;
     }
     has_double |= t == AtomicType::double_;
     has_float |= t == AtomicType::float_;
     has_decimal |= type_info(t).storage == Storage::decimal;
+    while (!derives_from(t, common_integer)) common_integer = type_info(common_integer).base;
+  }
+  if (!all_uri) {
+    for (Item& i : v) {
+      if (i.type() == AtomicType::any_uri) i = Item::string(i.as_string());
+    }
   }
   if (all_numeric) {
     for (Item& i : v) {
@@ -265,8 +275,8 @@ Sequence extreme(EvalContext& cx, std::vector<Sequence>& a, bool want_max) {
         i = cast_atomic(i, AtomicType::float_);
       } else if (has_decimal && type_info(i.type()).storage == Storage::integer) {
         i = Item::decimal(Decimal(i.as_integer()));
-      } else if (type_info(i.type()).storage == Storage::integer && i.type() != AtomicType::integer) {
-        i = Item::integer(i.as_integer());
+      } else if (type_info(i.type()).storage == Storage::integer) {
+        i = i.relabel(common_integer);
       }
       if (type_info(i.type()).storage == Storage::dbl && std::isnan(i.as_double())) return one(i);
     }
