@@ -2,6 +2,7 @@
 // per file the multiset of (rule id, location) of the EN 16931 and XRechnung findings
 // and the schema verdict, compared after normalising both sides' locations the same way.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -199,6 +200,9 @@ TEST(CorpusConformance, OfficialCheckMatchesTheReferenceResults) {
   std::vector<fs::path> files = corpus_files(corpus);
   ASSERT_FALSE(files.empty());
 
+  // libxml2's lazy first initialisation is not safe from several threads at once; the
+  // program does it in main() before any thread starts, and so does this test.
+  xmlInitParser();
   std::vector<std::vector<Difference>> per_file(files.size());
   std::atomic<std::size_t> next{0};
   unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
