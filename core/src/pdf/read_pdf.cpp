@@ -15,6 +15,7 @@
 #include "lib/template_fill.hpp"
 #include "pdf/document.hpp"
 #include "pdf/embedded.hpp"
+#include "pdf/load_order.hpp"
 #include "pdf/messages.hpp"
 #include "pdf/qpdf_filters.hpp"
 #include "pdf/text_string.hpp"
@@ -26,6 +27,9 @@ namespace {
 
 constexpr std::size_t kHeaderWindow = 1024;
 constexpr std::size_t kReaderStack = std::size_t{256} << 20;
+// qpdf repairs a wrong stream length by a pass over its whole cross-reference table;
+// beyond this many entry visits in total (about half a second) it is not let to.
+constexpr std::size_t kLengthRepairWork = 50000000;
 
 std::shared_ptr<QPDFLogger> silent_logger() {
   static std::shared_ptr<QPDFLogger> logger = [] {
@@ -42,80 +46,6 @@ std::shared_ptr<QPDFLogger> silent_logger() {
     return l;
   }();
   return logger;
-}
-
-// ---- resolution in a safe order --------------------------------------------------------
-
-bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
-
-// "n g R" at `pos` (after blanks), as written in the file.
-std::optional<QPDFObjGen> reference_at(std::string_view b, std::size_t pos) {
-  auto number = [&](long long& out) {
-    while (pos < b.size() && is_space(b[pos])) ++pos;
-    std::size_t start = pos;
-    out = 0;
-    while (pos < b.size() && b[pos] >= '0' && b[pos] <= '9' && pos - start < 10) out = out * 10 + (b[pos++] - '0');
-    return pos > start;
-  };
-  long long num = 0;
-  long long gen = 0;
-  if (!number(num) || !number(gen)) return std::nullopt;
-  while (pos < b.size() && is_space(b[pos])) ++pos;
-  if (pos >= b.size() || b[pos] != 'R' || num > 0x7FFFFFFF || gen > 0xFFFF) return std::nullopt;
-  return QPDFObjGen(static_cast<int>(num), static_cast<int>(gen));
-}
-
-// Which object each object's reading depends on: the indirect /Length of a stream, or
-// the object stream of a compressed object. Found by a plain scan of the bytes, which is
-// only an order hint: a wrong guess costs nothing but depth.
-std::map<QPDFObjGen, QPDFObjGen> reading_dependencies(QPDF& q, std::string_view bytes) {
-  std::map<QPDFObjGen, QPDFObjGen> deps;
-  std::size_t scan_left = 4 * bytes.size() + 65536;
-  for (const auto& [id, e] : q.getXRefTable()) {
-    if (e.getType() == 2) {
-      deps[id] = QPDFObjGen(e.getObjStreamNumber(), 0);
-      continue;
-    }
-    if (e.getType() != 1) continue;
-    auto offset = e.getOffset();
-    if (offset < 0 || static_cast<std::size_t>(offset) >= bytes.size()) continue;
-    std::string_view rest = bytes.substr(static_cast<std::size_t>(offset));
-    std::size_t end = std::min({rest.find("stream"), rest.find("endobj"), rest.size()});
-    if (end > scan_left) break;
-    scan_left -= end;
-    std::size_t at = rest.substr(0, end).find("/Length");
-    if (at == std::string_view::npos) continue;
-    if (auto ref = reference_at(rest.substr(0, end), at + 7)) deps[id] = *ref;
-  }
-  return deps;
-}
-
-void resolve_quietly(QPDF& q, QPDFObjGen id) {
-  try {
-    q.getObject(id).getTypeCode();
-  } catch (const std::exception&) {
-  }
-}
-
-void resolve_in_safe_order(QPDF& q, std::string_view bytes) {
-  auto deps = reading_dependencies(q, bytes);
-  std::set<QPDFObjGen> done;
-  for (const auto& [start, unused] : deps) {
-    (void)unused;
-    std::vector<QPDFObjGen> path;
-    std::set<QPDFObjGen> on_path;
-    QPDFObjGen cur = start;
-    while (!done.count(cur) && on_path.insert(cur).second) {
-      path.push_back(cur);
-      auto it = deps.find(cur);
-      if (it == deps.end()) break;
-      cur = it->second;
-    }
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      resolve_quietly(q, *it);
-      done.insert(*it);
-    }
-  }
 }
 
 // ---- page list ----------------------------------------------------------------------
@@ -179,24 +109,35 @@ Result<PdfInfo> read_loaded(std::string_view bytes) {
     q.setLogger(silent_logger());
     q.setSuppressWarnings(true);
     q.processMemoryFile("PDF", bytes.data(), bytes.size());
-    resolve_in_safe_order(q, bytes);
-    doc.trailer = q.getTrailer();
+    LoadScan scan = scan_for_loading(q, bytes);
+    if (scan.bad_lengths * scan.entries > kLengthRepairWork) {
+      // Repairing that many stream lengths would take qpdf minutes: such streams are
+      // left unreadable instead, the rest of the file is read as usual.
+      doc.qpdf = std::make_unique<QPDF>();
+      doc.qpdf->setLogger(silent_logger());
+      doc.qpdf->setSuppressWarnings(true);
+      doc.qpdf->setAttemptRecovery(false);
+      doc.qpdf->processMemoryFile("PDF", bytes.data(), bytes.size());
+    }
+    resolve_in_safe_order(*doc.qpdf, scan);
+    doc.trailer = doc.qpdf->getTrailer();
   } catch (const std::exception& e) {
     return make_error(fill(msg::kUnreadable, {e.what()}));
   }
+  QPDF& loaded = *doc.qpdf;
   PdfInfo info;
-  info.pdfVersion = q.getPDFVersion();
+  info.pdfVersion = loaded.getPDFVersion();
   info.encrypted = has_key(doc.trailer, "/Encrypt");
   read_info(doc, info);
   try {
-    doc.catalog = q.getRoot();
+    doc.catalog = loaded.getRoot();
   } catch (const std::exception& e) {
     return make_error(fill(msg::kNoCatalog, {e.what()}));
   }
   Handle catalog = *doc.catalog;
   doc.pages = page_list(catalog);
   info.pages = doc.pages.size();
-  for (const auto& [id, e] : q.getXRefTable()) {
+  for (const auto& [id, e] : loaded.getXRefTable()) {
     (void)e;
     doc.object_ids.push_back(id);
   }
