@@ -1,5 +1,5 @@
 // Every invoice XML of the corpus: exit code 0, one JSON line on stdout, nothing on
-// stderr. Runs four at a time; a sanitizer build takes every 32nd file only.
+// stderr. Runs four at a time; a sanitizer build takes every eighth file only.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,7 +15,7 @@ namespace quorvel::test {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kStride = 32;
+constexpr std::size_t kStride = 8;
 #else
 constexpr std::size_t kStride = 1;
 #endif

@@ -64,6 +64,31 @@ TEST(Report, PageTextsWithAnXmlAloneAreCheckedButNotCompared) {
   EXPECT_TRUE(report["compareView"].is_null());
 }
 
+TEST(Report, PdfAndXmlTogetherArePairedAndCompared) {
+  std::string dir = std::string(QUORVEL_CORPUS_DIR) + "/zugferd-xml-rechnung/";
+  ScratchDir scratch;
+  std::string pages = scratch.write("pages.json", "[\"Rechnung\"]");
+  // The stems differ ("EN16931_1_Teilrechnung" and "EN16931_1_Teilrechnung.cii").
+  nlohmann::json report = report_of({"--pages", pages, dir + "EN16931_1_Teilrechnung.cii.xml",
+                                     dir + "EN16931_1_Teilrechnung.pdf"});
+  EXPECT_EQ(report["kind"], "pair");
+  EXPECT_EQ(report["pairNote"],
+            "PDF und XML gemeinsam geöffnet und zusammen angezeigt; Zusammengehörigkeit nicht bestätigt");
+  ASSERT_EQ(report["files"].size(), 2u);
+  EXPECT_EQ(report["files"][0]["name"], "EN16931_1_Teilrechnung.pdf");
+  EXPECT_EQ(report["files"][1]["source"], "file");
+  EXPECT_TRUE(report["compare"].is_object());
+  EXPECT_TRUE(report["compareView"].is_object());
+  EXPECT_NE(report["report"].get<std::string>().find("\nHinweis:    PDF und XML gemeinsam geöffnet"), std::string::npos);
+  for (const auto& row : report["checks"]) EXPECT_NE(row["id"], "pdfa");
+
+  nlohmann::json named = report_of({"--name", "Rechnung-1.PDF", "--name", "rechnung-1.xml",
+                                    dir + "EN16931_1_Teilrechnung.pdf", dir + "EN16931_1_Teilrechnung.cii.xml"});
+  EXPECT_EQ(named["pairNote"],
+            "PDF und XML aufgrund des Dateinamens zusammen angezeigt; Zusammengehörigkeit nicht bestätigt");
+  EXPECT_TRUE(named["compare"].is_null());
+}
+
 struct UnreadableCase {
   const char* title;
   const char* file_name;
