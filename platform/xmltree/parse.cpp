@@ -148,6 +148,7 @@ class Builder {
   struct Open {
     NodeId node;
     NodeId last_child;
+    std::size_t namespaces_in_scope = 0;
   };
 
   std::uint32_t current_line() const {
@@ -217,6 +218,11 @@ class Builder {
                      int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
                      const xmlChar** attributes) {
     if (!failure_.empty() || !count_node()) return;
+    const std::size_t in_scope = open_.back().namespaces_in_scope + static_cast<std::size_t>(nb_namespaces);
+    if (in_scope > kMaxNamespacesInScope) {
+      fail("more than " + std::to_string(kMaxNamespacesInScope) + " namespace declarations are in scope");
+      return;
+    }
     NameTable& names = *doc_.names_;
     const auto id = static_cast<NodeId>(doc_.nodes_.size());
     const auto first_attr = static_cast<std::uint32_t>(doc_.attributes_.size());
@@ -254,7 +260,7 @@ class Builder {
                         static_cast<std::uint32_t>(nb_namespaces);
     add_node(NodeKind::element, names.intern(view(localname)), names.intern(view(uri)),
              names.intern(view(prefix)), first_attr, counts);
-    open_.push_back({id, kNoNode});
+    open_.push_back({id, kNoNode, in_scope});
   }
 
   void end_element() {

@@ -71,6 +71,12 @@ struct ParseOptions {
 // its duplicate-attribute check compares every pair of one element's attributes.
 inline constexpr std::size_t kMaxAttributesPerElement = 256;
 
+// More namespace declarations than this in scope of one element are refused as the
+// element starts: libxml2 looks up every element's and attribute's prefix by walking all
+// declarations in scope, so a deep stack of declarations above many elements would take
+// hours.
+inline constexpr std::size_t kMaxNamespacesInScope = 1024;
+
 class Document {
  public:
   NodeId root() const { return 0; }
@@ -152,8 +158,9 @@ class Document {
   std::shared_ptr<NameTable> names_;
 };
 
-// Parses a UTF-8 text. A document type declaration, more nodes than the cap, or more
-// than kMaxAttributesPerElement attributes on an element fail like any other error; no
+// Parses a UTF-8 text. A document type declaration, more nodes than the cap, more than
+// kMaxAttributesPerElement attributes on an element or more than kMaxNamespacesInScope
+// namespace declarations in scope fail like any other error; no
 // external content is ever fetched. The failure text is libxml2's description with its
 // line (for a refused declaration it contains "DTD").
 Result<Document> parse(std::string_view text, const ParseOptions& options = {},

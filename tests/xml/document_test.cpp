@@ -40,6 +40,25 @@ TEST(ParseXmlDocument, ElementWithTooManyAttributesIsRefusedQuickly) {
   EXPECT_TRUE(result.error().starts_with("XML ist nicht wohlgeformt: ")) << result.error();
 }
 
+// libxml2 looks up each prefix through every declaration in scope; a stack of
+// declarations beyond the bound is refused where it starts, and up to it a document reads.
+TEST(ParseXmlDocument, NamespaceDeclarationsInScopeAreBounded) {
+  auto nested = [](int levels) {
+    std::string text = "<r>";
+    for (int level = 0; level < levels; ++level) {
+      text += "<e";
+      for (int i = 0; i < 128; ++i) text += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(level) + "'";
+      text += ">";
+    }
+    for (int level = 0; level < levels; ++level) text += "</e>";
+    return text + "</r>";
+  };
+  EXPECT_TRUE(parse_xml_document(nested(8)).ok());
+  Result<XmlDocument> refused = parse_xml_document(nested(9));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "XML ist nicht wohlgeformt: line 1: more than 1024 namespace declarations are in scope");
+}
+
 TEST(ParseXmlDocument, SixtyFourMebibytesPassAndOneByteMoreIsRefused) {
   std::string text = "<a>";
   text.resize(kMaxXmlTextBytes - 4, ' ');
