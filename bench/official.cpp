@@ -43,12 +43,15 @@ struct Sample {
   ubl::FormatInfo format;
 };
 
+// A file of the scaling set by its name, or any corpus file by its path below the corpus.
 const Sample& sample(const std::string& name) {
   static std::map<std::string, Sample> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   Sample s;
-  Result<std::string> text = xml::decode_xml_bytes(read_plain_or_gzip(fs::path(QUORVEL_CORPUS_DIR) / "scale" / name));
+  fs::path path = name.find('/') == std::string::npos ? fs::path(QUORVEL_CORPUS_DIR) / "scale" / name
+                                                       : fs::path(QUORVEL_CORPUS_DIR) / name;
+  Result<std::string> text = xml::decode_xml_bytes(read_plain_or_gzip(path));
   if (text) {
     s.text = *text;
     Result<ubl::Invoice> invoice = ubl::parse_invoice_xml(s.text);
@@ -56,6 +59,9 @@ const Sample& sample(const std::string& name) {
   }
   return cache.emplace(name, std::move(s)).first->second;
 }
+
+// Typical corpus invoices (under 50 lines), one per syntax.
+const char* const kTypical[] = {"en16931-ubl-examples/ubl-tc434-example1.xml", "en16931-cii-examples/CII_example1.xml"};
 
 const char* const kFiles[] = {"ubl-lines-00100.xml", "ubl-lines-01000.xml", "ubl-lines-10000.xml",
                               "cii-lines-00100.xml", "cii-lines-01000.xml", "cii-lines-10000.xml"};
@@ -106,6 +112,11 @@ void schema_set_build(benchmark::State& state, xsd::SchemaKind kind) {
 }
 
 void register_all() {
+  for (const char* file : kTypical) {
+    benchmark::RegisterBenchmark((std::string("check_official/") + file).c_str(), check_official_whole, file)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
   for (const char* file : kFiles) {
     bool ubl = std::string_view(file).starts_with("ubl");
     benchmark::RegisterBenchmark((std::string("check_official/") + file).c_str(), check_official_whole, file)
