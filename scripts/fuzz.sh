@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="${QUORVEL_CORPUS_DIR:-../shared/corpus}"
+artefacts="${QUORVEL_ARTEFACTS_DIR:-../shared/artefacts}"
 seconds="${QUORVEL_FUZZ_SECONDS:-30}"
 jobs="${QUORVEL_JOBS:-$(nproc)}"
 out=build-fuzz
@@ -32,6 +33,16 @@ collect_seeds() {  # <folder> <max bytes> <max files> <find name patterns...>
     done
 }
 
+# XPath seeds: the distinct test and context expressions of the official rule sets, one per file.
+collect_expressions() {  # <folder>
+  local dir=$1
+  rm -rf "$dir" && mkdir -p "$dir"
+  [ -d "$artefacts/rules" ] || return 0
+  cat "$artefacts"/rules/*.sch | grep -oE '(test|context|value)="[^"]*"' | sed -E 's/^[a-z]+="//; s/"$//' |
+    sed -e 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g' | sort -u |
+    awk -v dir="$dir" '{ file = dir "/" NR; printf "%s", $0 > file; close(file) }'
+}
+
 failed=()
 for target in "${targets[@]}"; do
   seeds="$out/seeds/$target"
@@ -39,7 +50,8 @@ for target in "${targets[@]}"; do
   case "$target" in
     xml) collect_seeds "$seeds" 32768 400 -iname '*.xml'; args+=(-max_len=65536) ;;
     pdf) collect_seeds "$seeds" 131072 12 -iname '*.pdf'; args+=(-max_len=262144) ;;
-    *) mkdir -p "$seeds"; args+=(-max_len=4096) ;;
+    xpath) collect_expressions "$seeds"; args+=(-max_len=4096) ;;
+    *) mkdir -p "$seeds" ;;
   esac
   [ -f "fuzz/$target.dict" ] && args+=(-dict="fuzz/$target.dict")
   folders=("$out/corpus/$target" "$seeds")
