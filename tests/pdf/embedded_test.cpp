@@ -1,0 +1,120 @@
+// Embedded files: the name tree's bounds, which file specifications are listed and under
+// which name, the content caps, and the XMP values that decide the container findings.
+#include <gtest/gtest.h>
+
+#include "pdf/hybrid_fixture.hpp"
+#include "pdf/pdf_info.hpp"
+
+namespace quorvel::pdf {
+namespace {
+
+using namespace quorvel::testing;
+
+PdfInfo read_ok(const std::string& bytes) {
+  auto r = read_pdf(bytes);
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
+  return r.ok() ? *r : PdfInfo{};
+}
+
+std::string ref(int n) { return std::to_string(n) + " 0 R"; }
+
+// A hybrid whose catalog names its files through `names_tree` (an object number) and `af`.
+std::string with_tree(PdfWriter w, int tree, const std::string& af) {
+  w.set(kCatalog, "<</Type/Catalog /Pages 2 0 R /AF [" + af + "] /Names <</EmbeddedFiles " + ref(tree) + ">> >>");
+  return w.finish();
+}
+
+TEST(EmbeddedFiles, OneLeafOfAThousandPairsAndNothingAfterIt) {
+  PdfWriter w = hybrid_writer();
+  std::string pairs;
+  for (int i = 0; i < 1000; ++i) pairs += "(f" + std::to_string(i) + ") " + ref(kFileSpec) + " ";
+  int leaf1 = w.add("<</Names [" + pairs + "]>>");
+  int spec2 = w.add("<</UF (zweite.xml) /EF <</F 7 0 R>> >>");
+  int leaf2 = w.add("<</Names [(z) " + ref(spec2) + "]>>");
+  int root = w.add("<</Kids [" + ref(leaf1) + " " + ref(leaf2) + "]>>");
+  PdfInfo info = read_ok(with_tree(std::move(w), root, ""));
+  ASSERT_EQ(info.attachments.size(), 1u);  // the thousand keys name one file specification
+  EXPECT_EQ(info.attachments[0].name, "factur-x.xml");
+}
+
+TEST(EmbeddedFiles, NodesBelowDepthSixteenAreNotRead) {
+  for (int levels : {17, 18}) {  // 17 levels: the leaf is at depth 16; 18: at depth 17
+    PdfWriter w = hybrid_writer();
+    int node = w.add("<</Names [(x) " + ref(kFileSpec) + "]>>");
+    for (int i = 1; i < levels; ++i) node = w.add("<</Kids [" + ref(node) + "]>>");
+    PdfInfo info = read_ok(with_tree(std::move(w), node, ""));
+    EXPECT_EQ(info.attachments.size(), levels == 17 ? 1u : 0u) << levels;
+  }
+}
+
+TEST(EmbeddedFiles, WhichSpecificationsAreListedAndByWhichName) {
+  PdfWriter w = hybrid_writer();
+  int bare = w.add("<</Type/Filespec /EF <</F 7 0 R>> >>");                       // neither UF nor F
+  int empty_uf = w.add("<</Type/Filespec /UF () /F (f.xml) /EF <</F 7 0 R>> >>");  // empty UF wins
+  int no_ef = w.add("<</Type/Filespec /UF (ohne.xml) /Desc (x)>>");
+  int uf_not_stream = w.add("<</UF (a.xml) /EF <</UF 5 0 R /F 7 0 R>> >>");
+  int tree = w.add("<</Names [(key-one) " + ref(bare) + " (key-two) " + ref(bare) + " (e) " + ref(empty_uf) +
+                   " (n) " + ref(no_ef) + " (u) " + ref(uf_not_stream) + " (direct) <</UF (d.xml) /EF <</F 7 0 R>> >>"
+                   "]>>");
+  PdfInfo info = read_ok(with_tree(std::move(w), tree, ref(bare) + " <</UF (inline.xml)>>"));
+  ASSERT_EQ(info.attachments.size(), 2u);
+  EXPECT_EQ(info.attachments[0].name, "key-one");
+  EXPECT_TRUE(info.attachments[0].inAf);
+  EXPECT_EQ(info.attachments[1].name, "");
+  EXPECT_FALSE(info.attachments[1].inAf);
+}
+
+TEST(EmbeddedFiles, DecodedAboveSixtyFourMegabytesIsNotLoaded) {
+  PdfWriter w = hybrid_writer();
+  std::string packed = deflate(std::string((64u << 20) + 1, 'a'));
+  w.set(kEmbedded, PdfWriter::stream("/Type/EmbeddedFile /Filter/FlateDecode", packed));
+  PdfInfo info = read_ok(w.finish());
+  ASSERT_EQ(info.attachments.size(), 1u);
+  EXPECT_EQ(info.attachments[0].notExtracted,
+            "Nicht geladen: Die Datei ist entpackt größer als 64 MB oder beschädigt (angegebene Größe = gepackte "
+            "Größe).");
+  EXPECT_EQ(info.attachments[0].size, packed.size());
+  EXPECT_EQ(info.attachments[0].sha256, "");
+  EXPECT_FALSE(info.invoiceAttachment);
+}
+
+TEST(EmbeddedFiles, TruncatedFlateIsNoSuccess) {
+  PdfWriter w = hybrid_writer();
+  std::string packed = deflate(kCiiInvoice);
+  w.set(kEmbedded, PdfWriter::stream("/Type/EmbeddedFile /Filter/FlateDecode", packed.substr(0, packed.size() / 2)));
+  PdfInfo info = read_ok(w.finish());
+  ASSERT_EQ(info.attachments.size(), 1u);
+  EXPECT_TRUE(info.attachments[0].notExtracted);
+}
+
+TEST(XmpFields, LastMatchWinsAndEmptyValues) {
+  const std::string body =
+      "<rdf:Description xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" pdfaid:part=\"3\"><pdfaid:part>  "
+      "</pdfaid:part></rdf:Description>"
+      "<rdf:Description xmlns:fx=\"urn:zugferd:pdfa:CrossIndustryDocument:invoice:2p0#\">"
+      "<fx:ConformanceLevel>BASIC</fx:ConformanceLevel><fx:DocumentType>INVOICE</fx:DocumentType>"
+      "</rdf:Description><rdf:Description xmlns:fx=\"urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#\">"
+      "<fx:ConformanceLevel>EN 16931</fx:ConformanceLevel><fx:DocumentType/></rdf:Description>";
+  PdfWriter w = hybrid_writer();
+  w.set(kMetadata, PdfWriter::stream("/Type/Metadata", xmp_packet(body) + "\ntrailing text"));
+  PdfInfo info = read_ok(w.finish());
+  EXPECT_EQ(info.pdfaPart, "3");
+  EXPECT_EQ(info.fxConformanceLevel, "EN 16931");
+  EXPECT_FALSE(info.fxDocumentType);
+  EXPECT_EQ(info.fxNamespace, "urn:zugferd:pdfa:CrossIndustryDocument:invoice:2p0#");
+}
+
+TEST(XmpFields, MetadataThatIsNoStreamOrTooLarge) {
+  PdfWriter w = hybrid_writer();
+  w.set(kMetadata, "<</Type/Metadata>>");
+  EXPECT_FALSE(read_ok(w.finish()).xmp);
+  PdfWriter big = hybrid_writer();
+  std::string packed = deflate(xmp_packet(kHybridXmpBody) + std::string(5u << 20, ' '));
+  big.set(kMetadata, PdfWriter::stream("/Type/Metadata /Filter/FlateDecode", packed));
+  PdfInfo info = read_ok(big.finish());
+  ASSERT_TRUE(info.xmp);
+  EXPECT_FALSE(info.pdfaPart);  // the compressed bytes, read as text, hold no packet
+}
+
+}  // namespace
+}  // namespace quorvel::pdf
