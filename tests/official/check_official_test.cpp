@@ -124,7 +124,7 @@ TEST(OfficialCheck, TheDeadlineLeavesTheLateThreadRunning) {
   OfficialOutcome outcome = check_with(
       xr,
       [finished](ResultSender sender, std::vector<std::string>, std::string) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         EXPECT_FALSE(sender.send(RuleSetResults{}));  // nobody waits any more
         *finished = true;
       },

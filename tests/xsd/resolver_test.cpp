@@ -74,7 +74,7 @@ TEST(SchemaSetBuild, OpensNoFileOrNetworkLocation) {
   validate_schema(
       "<Invoice xmlns='urn:oasis:names:specification:ubl:schema:xsd:Invoice-2' "
       "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
-      "xsi:schemaLocation='urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 /tmp/other.xsd'/>",
+      "xsi:schemaLocation='urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 ../elsewhere/other.xsd'/>",
       outcome);
   EXPECT_EQ(outcome.xsd, "UBL 2.1 Invoice");
   xmlPopInputCallbacks();
