@@ -19,24 +19,27 @@ measure() {
   printf '%s\t%s\t%s\n' "$wall" "$kib" "$1"
 }
 
+# The middle value of one numeric column of the "<seconds>\t<KiB>\t<file>" lines.
+median() {
+  cut -f "$1" | sort -n | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 summary() {
-  sort -n | awk -F '\t' -v what="$1" '
-    { wall[NR] = $1; if ($2 > peak) { peak = $2; peak_file = $3 } if ($1 > slow) { slow = $1; slow_file = $3 }
-      kib[NR] = $2 }
-    END {
-      if (NR == 0) exit
-      median = (NR % 2) ? wall[(NR + 1) / 2] : (wall[NR / 2] + wall[NR / 2 + 1]) / 2
-      n = asort(kib)
-      median_kib = (n % 2) ? kib[(n + 1) / 2] : (kib[n / 2] + kib[n / 2 + 1]) / 2
-      printf "%s: %d files, median %.3f s, median peak %.1f MiB; slowest %.2f s (%s); largest %.1f MiB (%s)\n",
-             what, NR, median, median_kib / 1024, slow, slow_file, peak / 1024, peak_file
-    }'
+  local table=$1
+  local count wall kib
+  count=$(wc -l < "$table")
+  wall=$(median 1 < "$table")
+  kib=$(median 2 < "$table")
+  awk -F '\t' -v n="$count" -v wall="$wall" -v kib="$kib" '
+    { if ($1 > slow) { slow = $1; slow_file = $3 } if ($2 > peak) { peak = $2; peak_file = $3 } }
+    END { printf "corpus: %d files, median %.3f s, median peak %.1f MiB; slowest %.2f s (%s); largest %.1f MiB (%s)\n",
+                 n, wall, kib / 1024, slow, slow_file, peak / 1024, peak_file }' "$table"
 }
 
 if [[ "${1:-}" != "--scale-only" ]]; then
   find "$corpus" -name '*.xml' -not -path '*/scale/*' | sort | while read -r file; do measure "$file"; done \
     | tee "$tmp/corpus.tsv"
-  summary corpus < "$tmp/corpus.tsv"
+  summary "$tmp/corpus.tsv"
 fi
 
 for file in "$corpus"/scale/*.xml "$corpus"/scale/*.xml.gz; do
