@@ -1,5 +1,6 @@
 // Intake speed: decoding, parsing and UBL mapping of a corpus invoice and of large
-// synthetic invoices near the 64 MiB limit (many lines; sub-lines nested far too deep).
+// synthetic invoices near the 64 MiB limit (many lines; sub-lines nested far too deep;
+// namespace declarations in scope up to their bound above many records).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -40,6 +41,24 @@ std::string deep_sub_lines() {
   return text + "</cac:InvoiceLine></Invoice>";
 }
 
+// Four levels of sub-lines, each declaring 250 namespaces, above a mass of line
+// allowances whose records all need the prefix of their elements.
+std::string many_declarations_above_records() {
+  std::string text = std::string(kHead) + "<cac:InvoiceLine>";
+  for (int level = 0; level < 4; ++level) {
+    text += "<cac:SubInvoiceLine";
+    for (int i = 0; i < 250; ++i) {
+      text += " xmlns:d" + std::to_string(level) + "_" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+    }
+    text += ">";
+  }
+  const std::string charge =
+      "<cac:AllowanceCharge><cbc:Amount>1</cbc:Amount><cbc:BaseAmount>1</cbc:BaseAmount></cac:AllowanceCharge>";
+  while (text.size() + charge.size() < 60'000'000) text += charge;
+  for (int level = 0; level < 4; ++level) text += "</cac:SubInvoiceLine>";
+  return text + "</cac:InvoiceLine></Invoice>";
+}
+
 void run(benchmark::State& state, const std::string& bytes) {
   for (auto _ : state) {
     quorvel::Result<std::string> text = quorvel::xml::decode_xml_bytes(bytes);
@@ -52,10 +71,12 @@ void run(benchmark::State& state, const std::string& bytes) {
 void BM_UblCorpusThousandLines(benchmark::State& state) { run(state, corpus_file("scale/ubl-lines-01000.xml")); }
 void BM_UblSixtyMegabytesOfLines(benchmark::State& state) { run(state, many_lines()); }
 void BM_UblDeeplyNestedSubLines(benchmark::State& state) { run(state, deep_sub_lines()); }
+void BM_UblManyDeclarationsAboveRecords(benchmark::State& state) { run(state, many_declarations_above_records()); }
 
 BENCHMARK(BM_UblCorpusThousandLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UblSixtyMegabytesOfLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UblDeeplyNestedSubLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UblManyDeclarationsAboveRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
