@@ -34,7 +34,8 @@ struct RunResult {
 };
 
 RunResult run_program(const fs::path& file) {
-  std::string cmd = quoted(QUORVEL_BINARY) + " --json " + quoted(file.string()) + " 2>/dev/null";
+  // Standard error joins the output: nothing may be written there but the panic line.
+  std::string cmd = quoted(QUORVEL_BINARY) + " --json " + quoted(file.string()) + " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -64,6 +65,29 @@ TEST(ProgramOnCorpusPdfs, EachGivesOneReportAndAnalysesTheEmbeddedInvoice) {
     }
     EXPECT_EQ(embedded_sha, quorvel::platform::codec::sha256_hex(slurp(xml))) << e.path();
   }
+}
+
+TEST(ProgramOnPdf, AnUnreadablePdfAloneIsReportedWithAnErrorFinding) {
+  fs::path path = fs::path(::testing::TempDir()) / "kaputt.pdf";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "%PDF-1.7\n%\xE2\xE3\xCF\xD3\nnothing here\n";
+  }
+  RunResult r = run_program(path);
+  ASSERT_EQ(r.code, 0);
+  auto report = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << r.out;
+  bool found = false;
+  for (const auto& f : report["findings"]) {
+    if (f.value("rule", "") == "PDF") {
+      found = true;
+      EXPECT_EQ(f.value("layer", ""), "Format");
+      EXPECT_EQ(f.value("severity", ""), "error");
+      EXPECT_TRUE(f.value("message", "").starts_with("PDF kann nicht gelesen werden: ")) << f.dump();
+    }
+  }
+  EXPECT_TRUE(found) << report["findings"].dump();
+  EXPECT_EQ(report["summary"].value("errors", 0), 1);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <qpdf/Pipeline.hh>
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "pdf/qpdf_filters.hpp"
 #include "platform/text/utf8.hpp"
@@ -30,6 +32,34 @@ class CappedSink : public Pipeline {
  private:
   std::size_t cap_;
 };
+
+// Receives a stream's stored bytes: counts them all, or keeps the first `max` and then
+// stops the piping.
+class StoredBytes : public Pipeline {
+ public:
+  StoredBytes(std::size_t max, bool keep) : Pipeline("stored bytes", nullptr), max_(max), keep_(keep) {}
+  void write(const unsigned char* data, std::size_t len) override {
+    seen += len;
+    if (!keep_) return;
+    out.append(reinterpret_cast<const char*>(data), std::min(len, max_ - out.size()));
+    if (out.size() == max_) throw std::runtime_error("enough stored bytes");
+  }
+  void finish() override {}
+  std::string out;
+  std::size_t seen = 0;
+
+ private:
+  std::size_t max_;
+  bool keep_;
+};
+
+void pipe_stored(Handle stream, StoredBytes& sink) {
+  try {
+    bool filtered = false;
+    stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_none, true, false);
+  } catch (const std::exception&) {
+  }
+}
 
 }  // namespace
 
@@ -159,7 +189,7 @@ std::vector<std::string> filter_names(Handle array) {
 Decoded decode_stream(const Document& doc, Handle stream, std::size_t cap) {
   if (kind_of(stream) != ::ot_stream) return {};
   if (!has_key(stream, "/Filter")) {
-    if (stored_size(stream) > cap) return Decoded{std::nullopt, true};
+    if (stored_size(doc, stream) > cap) return Decoded{std::nullopt, true};
     return Decoded{stored_prefix(stream, cap), false};
   }
   StreamCapScope scope(cap);
@@ -179,22 +209,20 @@ Decoded decode_stream(const Document& doc, Handle stream, std::size_t cap) {
   return Decoded{std::move(sink.out), false};
 }
 
-std::size_t stored_size(Handle stream) {
-  try {
-    return stream.getRawStreamData()->getSize();
-  } catch (const std::exception&) {
-    return 0;
-  }
+std::size_t stored_size(const Document& doc, Handle stream) {
+  if (kind_of(stream) != ::ot_stream) return 0;
+  QPDFObjGen id = stream.getObjGen();
+  if (auto it = doc.stored_sizes.find(id); it != doc.stored_sizes.end()) return it->second;
+  StoredBytes counter(0, false);
+  pipe_stored(stream, counter);
+  doc.stored_sizes[id] = counter.seen;
+  return counter.seen;
 }
 
 std::string stored_prefix(Handle stream, std::size_t max) {
-  try {
-    auto buf = stream.getRawStreamData();
-    std::size_t n = std::min(max, buf->getSize());
-    return std::string(reinterpret_cast<const char*>(buf->getBuffer()), n);
-  } catch (const std::exception&) {
-    return {};
-  }
+  StoredBytes keeper(max, true);
+  pipe_stored(stream, keeper);
+  return std::move(keeper.out);
 }
 
 }  // namespace quorvel::pdf

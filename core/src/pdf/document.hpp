@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ struct Document {
   std::optional<Handle> catalog;  // none when the reader gives no catalog
   std::vector<Handle> pages;      // in page order
   std::vector<QPDFObjGen> object_ids;  // the object table, ascending by (number, generation)
+  // Stored lengths already measured: a stream named a thousand times is measured once.
+  mutable std::map<QPDFObjGen, std::size_t> stored_sizes;
 };
 
 // The kind of a value, reference followed; a value that cannot be resolved is null.
@@ -70,8 +73,9 @@ struct Decoded {
 // Filter entry gives its stored content. Counts as decoded only when the filters were
 // really applied and qpdf raised no warning on the way.
 Decoded decode_stream(const Document& doc, Handle stream, std::size_t cap);
-// The stored (undecoded) content: its length, and its first `max` bytes.
-std::size_t stored_size(Handle stream);
+// The stored (undecoded) content: its length, and its first `max` bytes; neither
+// copies more of the content than it gives.
+std::size_t stored_size(const Document& doc, Handle stream);
 std::string stored_prefix(Handle stream, std::size_t max);
 
 }  // namespace quorvel::pdf

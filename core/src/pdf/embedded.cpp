@@ -55,7 +55,7 @@ void not_loaded(EmbeddedFile& file, std::string_view reason, std::uint64_t size)
 }
 
 void load_content(const Document& doc, Handle stream, EmbeddedFile& file, std::size_t& total) {
-  std::size_t stored = stored_size(stream);
+  std::size_t stored = stored_size(doc, stream);
   if (stored > kMaxEmbeddedFileBytes) {
     not_loaded(file, total > kMaxEmbeddedTotalBytes ? msg::kTotalTooLarge : msg::kFileTooLarge, stored);
     return;

@@ -35,7 +35,7 @@ bool page_has_content(const Document& doc, Handle page) {
     Decoded d = decode_stream(doc, s, cap);
     if (d.bytes) {
       buffer += *d.bytes;
-    } else if (d.cap_reached || stored_size(s) > cap) {
+    } else if (d.cap_reached || stored_size(doc, s) > cap) {
       return true;
     } else {
       buffer += stored_prefix(s, cap);
