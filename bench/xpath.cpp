@@ -82,8 +82,13 @@ void run_query(benchmark::State& state, const char* text) {
   }
 }
 
-void BM_DescendantNameScan(benchmark::State& state) { run_query(state, "//cbc:Missing"); }
+// 142,857 elements found through the name index
+void BM_DescendantNameScan(benchmark::State& state) { run_query(state, "//cbc:ID"); }
 BENCHMARK(BM_DescendantNameScan)->Unit(benchmark::kMillisecond);
+
+// every node visited: a kind test has no index
+void BM_DescendantKindScan(benchmark::State& state) { run_query(state, "count(//comment())"); }
+BENCHMARK(BM_DescendantKindScan)->Unit(benchmark::kMillisecond);
 
 void BM_CountLines(benchmark::State& state) { run_query(state, "count(//cac:InvoiceLine)"); }
 BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);

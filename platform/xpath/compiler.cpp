@@ -402,21 +402,47 @@ class Compiler {
         std::any_of(e.preds.begin(), e.preds.end(), [](const ExprPtr& p) { return is_positional(*p); });
   }
 
-  // E//name: slash(slash(E, descendant-or-self::node()), child::name[p]) becomes
-  // slash(E, descendant::name[p]) when no predicate depends on position.
+  // Whether the first step that P applies to its context is a child step by name whose
+  // predicates ignore position, in every branch of a union.
+  static bool starts_with_child_step(const Expr& p) {
+    switch (p.op) {
+      case Op::step:
+        return p.axis == Axis::child && !p.needs_focus_positional;
+      case Op::slash:
+        return starts_with_child_step(*p.kids[0]);
+      case Op::filter:
+        return p.preds.empty() && starts_with_child_step(*p.kids[0]);
+      case Op::union_:
+        return std::all_of(p.kids.begin(), p.kids.end(),
+                           [](const ExprPtr& k) { return starts_with_child_step(*k); });
+      default:
+        return false;
+    }
+  }
+  static void lead_with_descendant(Expr& p) {
+    if (p.op == Op::step) {
+      p.axis = Axis::descendant;
+    } else if (p.op == Op::union_) {
+      for (ExprPtr& k : p.kids) lead_with_descendant(*k);
+    } else {
+      lead_with_descendant(*p.kids[0]);
+    }
+  }
+
+  // E//P, that is slash(slash(E, descendant-or-self::node()), P), becomes slash(E, P') with
+  // P's first child step turned into a descendant step, when that step ignores position:
+  // the union over all descendants d of d/child::a is descendant::a. Rule contexts are
+  // written //(a/b | c), which so scans no node twice.
   static void rewrite_descendant(Expr& e) {
     Expr& left = *e.kids[0];
     Expr& right = *e.kids[1];
-    if (left.op != Op::slash || right.op != Op::step || right.axis != Axis::child ||
-        right.needs_focus_positional) {
-      return;
-    }
+    if (left.op != Op::slash || !starts_with_child_step(right)) return;
     Expr& dos = *left.kids[1];
     if (dos.op != Op::step || dos.axis != Axis::descendant_or_self ||
         dos.test.kind != ItemTest::Kind::any_node || !dos.preds.empty()) {
       return;
     }
-    right.axis = Axis::descendant;
+    lead_with_descendant(right);
     ExprPtr base = std::move(left.kids[0]);
     e.kids[0] = std::move(base);
   }

@@ -341,16 +341,41 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
   const ItemTest& t = step.test;
   const NameMatch match{step.any_local, step.any_ns, t.local, t.ns};
   const std::uint32_t doc = from.doc;
+  // an element name test compares the interned local name first: most nodes fail there
+  const bool by_name = t.kind == ItemTest::Kind::element && !match.any_local;
   auto push = [&](NodeId n) {
-    if (tree_node_matches(d, n, t, match)) out.push_back({doc, n, 0});
+    if (by_name) {
+      if (d.local_name_id(n) == match.local && d.kind(n) == NodeKind::element &&
+          (match.any_ns || d.namespace_id(n) == match.ns)) {
+        out.push_back({doc, n, 0});
+      }
+    } else if (tree_node_matches(d, n, t, match)) {
+      out.push_back({doc, n, 0});
+    }
   };
   const bool is_attr = from.is_attribute();
   const NodeId node = from.node;  // for an attribute: its owner element
   switch (step.axis) {
-    case Axis::child:
+    case Axis::child: {
       if (is_attr) return;
+      if (by_name) {
+        // Few elements of that name below the node: find the children among them instead of
+        // walking what may be thousands of siblings (a path from the root under many lines).
+        const std::vector<NodeId>& named = cx.store.elements_by_local_name(doc, match.local);
+        const auto lo = std::upper_bound(named.begin(), named.end(), node);
+        const auto hi = std::lower_bound(lo, named.end(), d.subtree_end(node));
+        if (hi - lo <= 16) {
+          for (auto it = lo; it != hi; ++it) {
+            if (d.parent(*it) == node && (match.any_ns || d.namespace_id(*it) == match.ns)) {
+              out.push_back({doc, *it, 0});
+            }
+          }
+          return;
+        }
+      }
       for (NodeId c = d.first_child(node); c != xmltree::kNoNode; c = d.next_sibling(c)) push(c);
       return;
+    }
     case Axis::descendant:
     case Axis::descendant_or_self: {
       if (step.axis == Axis::descendant_or_self) {
@@ -363,11 +388,9 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
       if (is_attr) return;
       const NodeId end = d.subtree_end(node);
       if (t.kind == ItemTest::Kind::element && !match.any_local) {
-        for (NodeId c = node + 1; c < end; ++c) {
-          if (d.local_name_id(c) == match.local && d.kind(c) == NodeKind::element &&
-              (match.any_ns || d.namespace_id(c) == match.ns)) {
-            out.push_back({doc, c, 0});
-          }
+        const std::vector<NodeId>& named = cx.store.elements_by_local_name(doc, match.local);
+        for (auto it = std::upper_bound(named.begin(), named.end(), node); it != named.end() && *it < end; ++it) {
+          if (match.any_ns || d.namespace_id(*it) == match.ns) out.push_back({doc, *it, 0});
         }
       } else {
         for (NodeId c = node + 1; c < end; ++c) push(c);

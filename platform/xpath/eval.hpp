@@ -43,7 +43,7 @@ struct EvalContext {
   std::size_t position = 0;
   std::size_t size = 0;
   const char* stack_limit = nullptr;  // recursion stops with an error below this address
-  DateTime now;                       // current dateTime, fixed for the run
+  std::optional<DateTime> now;        // current dateTime, taken at its first use in the run
   int implicit_tz = 0;                // minutes
   std::string base_uri;
 };

@@ -4,7 +4,6 @@
 
 #include <pthread.h>
 
-#include <chrono>
 #include <ctime>
 
 #include "platform/xpath/compiler.hpp"
@@ -26,13 +25,28 @@ DocumentStore::~DocumentStore() = default;
 Result<DocId> DocumentStore::add_document(std::string_view text, const xmltree::ParseOptions& options) {
   auto tree = xmltree::parse(text, options, names_);
   if (!tree) return make_error(tree.error());
-  docs_.push_back({std::make_unique<xmltree::Document>(std::move(tree).value()), {}});
+  docs_.push_back({std::make_unique<xmltree::Document>(std::move(tree).value()), {}, nullptr});
   return static_cast<DocId>(docs_.size() - 1);
 }
 
 std::optional<Item> DocumentStore::document_node(DocId doc) const {
   if (doc >= docs_.size()) return std::nullopt;
   return Item::node({doc, 0, 0});
+}
+
+const std::vector<xmltree::NodeId>& DocumentStore::elements_by_local_name(DocId doc,
+                                                                         xmltree::NameId local) const {
+  const Entry& e = docs_[doc];
+  if (!e.by_name) {
+    e.by_name = std::make_unique<std::unordered_map<xmltree::NameId, std::vector<xmltree::NodeId>>>();
+    const xmltree::Document& t = *e.tree;
+    for (xmltree::NodeId n = 0; n < t.size(); ++n) {
+      if (t.is_element(n)) (*e.by_name)[t.local_name_id(n)].push_back(n);
+    }
+  }
+  static const std::vector<xmltree::NodeId> kNone;
+  auto it = e.by_name->find(local);
+  return it == e.by_name->end() ? kNone : it->second;
 }
 
 void DocumentStore::set_document_uri(DocId doc, std::string uri) {
@@ -84,35 +98,32 @@ Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::
 namespace {
 
 // The lowest address this thread's stack may reach before evaluation stops, with a margin
-// for the frames of the library code that runs below the last check.
+// for the frames of the library code that runs below the last check. Asking for the stack
+// of the main thread reads /proc, so each thread asks once.
 const char* stack_limit() {
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
-  void* base = nullptr;
-  std::size_t size = 0;
-  pthread_attr_getstack(&attr, &base, &size);
-  pthread_attr_destroy(&attr);
-  constexpr std::size_t kMargin = 256 * 1024;
-  if (base == nullptr || size <= 2 * kMargin) return nullptr;
-  return static_cast<const char*>(base) + kMargin;
+  thread_local const char* limit = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return static_cast<const char*>(nullptr);
+    void* base = nullptr;
+    std::size_t size = 0;
+    pthread_attr_getstack(&attr, &base, &size);
+    pthread_attr_destroy(&attr);
+    constexpr std::size_t kMargin = 256 * 1024;
+    if (base == nullptr || size <= 2 * kMargin) return static_cast<const char*>(nullptr);
+    return static_cast<const char*>(base) + kMargin;
+  }();
+  return limit;
 }
 
-DateTime now_local(int& tz_minutes) {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  tz_minutes = static_cast<int>(local.tm_gmtoff / 60);
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
-  DateTime v;
-  v.year = local.tm_year + 1900;
-  v.month = local.tm_mon + 1;
-  v.day = local.tm_mday;
-  v.hour = local.tm_hour;
-  v.minute = local.tm_min;
-  v.second = Decimal::with_scale(Integer(static_cast<std::int64_t>(local.tm_sec) * 1000000 + micros), 6).normalized();
-  v.tz = tz_minutes;
-  return v;
+// The local timezone offset in minutes, taken once per thread.
+int local_timezone() {
+  thread_local const int tz = [] {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return static_cast<int>(local.tm_gmtoff / 60);
+  }();
+  return tz;
 }
 
 }  // namespace
@@ -131,7 +142,7 @@ Outcome<Sequence> run(const DocumentStore& store, const Query& query,
     cx.position = cx.size = 1;
   }
   cx.stack_limit = stack_limit();
-  cx.now = now_local(cx.implicit_tz);
+  cx.implicit_tz = local_timezone();
   cx.base_uri = q.base_uri;
   try {
     return eval(*q.root, cx);

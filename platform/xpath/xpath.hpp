@@ -86,11 +86,15 @@ class DocumentStore {
   xmltree::NameTable& names() { return *names_; }
   const xmltree::NameTable& names() const { return *names_; }
   RegexCache& regexes() const { return *regexes_; }
+  // The elements of a document with that local name, in document order: built for all names
+  // in one pass on first use, so that a descendant step by name costs a binary search.
+  const std::vector<xmltree::NodeId>& elements_by_local_name(DocId doc, xmltree::NameId local) const;
 
  private:
   struct Entry {
     std::unique_ptr<xmltree::Document> tree;
     std::string uri;
+    mutable std::unique_ptr<std::unordered_map<xmltree::NameId, std::vector<xmltree::NodeId>>> by_name;
   };
   std::shared_ptr<xmltree::NameTable> names_;
   std::vector<Entry> docs_;

@@ -2,6 +2,8 @@
 // extraction, timezone adjustment and fn:dateTime.
 #include "platform/xpath/datetime.hpp"
 
+#include <chrono>
+
 #include "platform/xpath/functions/common.hpp"
 
 namespace quorvel::platform::xpath {
@@ -11,17 +13,31 @@ namespace {
 using namespace fn;
 using A = AtomicType;
 
+// The current dateTime in the implicit timezone, fixed at its first use in a run.
+const DateTime& now(EvalContext& cx) {
+  if (!cx.now) {
+    const auto clock = std::chrono::system_clock::now();
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(clock.time_since_epoch()).count();
+    const Decimal seconds = Decimal::with_scale(Integer(static_cast<std::int64_t>(micros)), 6);
+    DateTime v = date_time_from_seconds(seconds, cx.implicit_tz);
+    v.second = v.second.normalized();
+    cx.now = v;
+  }
+  return *cx.now;
+}
+
 Sequence f_current_date_time(EvalContext& cx, std::vector<Sequence>&) {
-  return one(Item::date_time(cx.now, A::date_time_stamp));
+  return one(Item::date_time(now(cx), A::date_time_stamp));
 }
 Sequence f_current_date(EvalContext& cx, std::vector<Sequence>&) {
-  DateTime d = cx.now;
+  DateTime d = now(cx);
   d.hour = d.minute = 0;
   d.second = Decimal();
   return one(Item::date_time(d, A::date));
 }
 Sequence f_current_time(EvalContext& cx, std::vector<Sequence>&) {
-  DateTime d = cx.now;
+  DateTime d = now(cx);
   d.year = 1972;
   d.month = 12;
   d.day = 31;
