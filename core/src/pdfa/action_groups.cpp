@@ -35,14 +35,14 @@ bool is_zero_rect(Handle annot) {
   return true;
 }
 
-void check_annotation(Handle a, Texts& f) {
+void check_annotation(Handle a, DistinctTexts& f) {
   Handle sub = entry(a, "/Subtype");
   std::string subtype = name_text(sub).value_or("");
   if (subtype == "Popup") return;
   Handle flags = entry(a, "/F");
-  if (kind_of(flags) != ::ot_integer || (flags.getIntValue() & 39) != 4) push_once(f, fill(msg::kAnnotFlags, {subtype}));
+  if (kind_of(flags) != ::ot_integer || (flags.getIntValue() & 39) != 4) f.add(fill(msg::kAnnotFlags, {subtype}));
   if (subtype != "Link" && !has_key(a, "/AP") && !is_zero_rect(a)) {
-    push_once(f, fill(msg::kAnnotNoAppearance, {subtype}));
+    f.add(fill(msg::kAnnotNoAppearance, {subtype}));
   }
 }
 
@@ -60,23 +60,23 @@ PdfaCheck active_group(const GroupInputs& in) {
     if (is_dict(names) && has_key(names, "/JavaScript")) f.emplace_back(msg::kJavascript);
     if (has_key(*in.doc.catalog, "/AA")) f.emplace_back(msg::kCatalogAa);
   }
-  Texts met;
+  DistinctTexts met;
   for (Handle d : in.dicts) {
     auto s = dict_name(d, "/S");
-    if (s && is_forbidden_action(*s)) push_once(met, *s);
+    if (s && is_forbidden_action(*s)) met.add(*s);
   }
-  if (!met.empty()) f.push_back(fill(msg::kForbiddenActions, {join(met, ", ")}));
+  if (!met.list.empty()) f.push_back(fill(msg::kForbiddenActions, {join(met.list, ", ")}));
   if (in.scan.postscript_objects > 0) f.emplace_back(msg::kPostScript);
   return make_check_group("active", "6.5", "Keine aktiven Inhalte", std::move(f),
                           "kein JavaScript, keine unzulässigen Aktionen");
 }
 
 PdfaCheck annots_group(const GroupInputs& in) {
-  Texts f;
+  DistinctTexts f;
   std::size_t count = 0;
   for (Handle page : in.doc.pages) {
     if (!is_dict(page)) continue;
-    if (has_key(page, "/AA")) push_once(f, std::string(msg::kPageAa));
+    if (has_key(page, "/AA")) f.add(std::string(msg::kPageAa));
     Handle annots = entry(page, "/Annots");
     if (kind_of(annots) != ::ot_array) continue;
     for (Handle a : annots.getArrayAsVector()) {
@@ -86,7 +86,7 @@ PdfaCheck annots_group(const GroupInputs& in) {
     }
   }
   std::string ok = count > 0 ? fill(msg::kAnnotsOk, {std::to_string(count)}) : std::string(msg::kNoAnnots);
-  return make_check_group("annots", "6.3", "Anmerkungen", std::move(f), std::move(ok));
+  return make_check_group("annots", "6.3", "Anmerkungen", std::move(f.list), std::move(ok));
 }
 
 PdfaCheck files_group(const GroupInputs& in) {

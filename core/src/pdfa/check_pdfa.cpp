@@ -22,13 +22,6 @@ PdfaCheck make_check_group(std::string_view id, std::string_view clause, std::st
   return c;
 }
 
-void push_once(Texts& findings, std::string text) {
-  for (const auto& f : findings) {
-    if (f == text) return;
-  }
-  findings.push_back(std::move(text));
-}
-
 std::string join(const Texts& texts, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -91,7 +91,7 @@ PdfaCheck color_group(const GroupInputs& in) {
 
 PdfaCheck fonts_group(const GroupInputs& in) {
   std::size_t counted = 0;
-  Texts missing;
+  DistinctTexts missing;
   for (Handle font : in.dicts) {
     if (dict_name(font, "/Type") != std::optional<std::string>("Font")) continue;
     std::string subtype = dict_name(font, "/Subtype").value_or("");
@@ -108,12 +108,12 @@ PdfaCheck fonts_group(const GroupInputs& in) {
       embedded = is_dict_like(descriptor) && (has_key(descriptor, "/FontFile") || has_key(descriptor, "/FontFile2") ||
                                               has_key(descriptor, "/FontFile3"));
     }
-    if (!embedded) push_once(missing, dict_name(font, "/BaseFont").value_or(std::string(msg::kUnnamedFont)));
+    if (!embedded) missing.add(dict_name(font, "/BaseFont").value_or(std::string(msg::kUnnamedFont)));
   }
   Texts f;
-  if (!missing.empty()) {
-    if (missing.size() > 8) missing.resize(8);
-    f.push_back(fill(msg::kNotEmbedded, {join(missing, ", ")}));
+  if (!missing.list.empty()) {
+    if (missing.list.size() > 8) missing.list.resize(8);
+    f.push_back(fill(msg::kNotEmbedded, {join(missing.list, ", ")}));
   }
   return make_check_group("fonts", "6.2.11", "Schriften eingebettet", std::move(f),
                           fill(msg::kFontsOk, {std::to_string(counted)}));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,15 @@ using Texts = std::vector<std::string>;
 PdfaCheck make_check_group(std::string_view id, std::string_view clause, std::string_view label, Texts findings,
                            std::string ok_text);
 
-// Appends `text` unless the list holds it already.
-void push_once(Texts& findings, std::string text);
+// A list of texts without repeats, in the order first met; the set keeps the test cheap
+// when a hostile file makes thousands of distinct texts.
+struct DistinctTexts {
+  Texts list;
+  std::set<std::string> seen;
+  void add(std::string text) {
+    if (seen.insert(text).second) list.push_back(std::move(text));
+  }
+};
 // The texts joined by `separator`.
 std::string join(const Texts& texts, std::string_view separator);
 
