@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <fstream>
@@ -140,7 +142,22 @@ void register_all() {
 
 }  // namespace
 
+// The first check of a process also builds the schema set of its kind: shown once,
+// before the repeated measurements.
+void print_first_checks() {
+  for (const char* file : kTypical) {
+    const Sample& s = sample(file);
+    if (s.text.empty()) continue;
+    auto start = std::chrono::steady_clock::now();
+    official::OfficialOutcome outcome = official::check_official(s.format, s.text);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("first check_official in this process (schema set build included): %s %.1f ms, %zu findings\n", file,
+                ms, outcome.findings.size());
+  }
+}
+
 int main(int argc, char** argv) {
+  print_first_checks();
   register_all();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
