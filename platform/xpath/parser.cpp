@@ -832,6 +832,9 @@ class Parser {
     if (name.empty()) fail("expected an expression");
     skip_ws();
     if (peek_char() == '#') {
+      if (name.find(':') == std::string::npos && is_reserved_function_name(name)) {
+        fail("'" + name + "' cannot name a function", pos);
+      }
       ++p_;
       skip_ws();
       const std::size_t start = p_;
@@ -1025,6 +1028,7 @@ class Parser {
                name == "schema-attribute") {
       t.kind = name == "element" || name == "schema-element" ? K::element : K::attribute;
       t.schema_test = name.starts_with("schema-");
+      if (t.schema_test && at(")")) fail(name + "() needs a name");
       if (!at(")")) {
         t.lexical_name = parse_name_or_wildcard();
         t.has_name = t.lexical_name != "*";

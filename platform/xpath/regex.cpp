@@ -259,17 +259,15 @@ class Translator {
         out_ += '[';
         char_class();
         std::string right = std::move(out_);
-        out_ = "[" + left + "]--" + right;
         if (peek() != ']') bad("subtraction must end the class");
         ++i_;
-        const std::string inner = std::move(out_);
+        // a negation belongs to the set that is subtracted from
         out_ = std::move(saved);
-        out_ += (negated ? "^" : "");
-        out_ += inner;
-        out_ += ']';
+        out_ += std::string(negated ? "[^" : "[") + left + "]--" + right + "]";
         return;
       }
       if (c == '[') bad("'[' inside a class");
+      if (c == ']' && first) bad("empty character class");
       if (c == '\\') {
         escape(true);
       } else if (c == '-' && !first && peek(1) != ']') {
@@ -278,6 +276,9 @@ class Translator {
         out_ += '-';
         ++i_;
         if (peek() == '-') bad("'--' in a class");
+        if (peek() == '\\' && std::string_view("dDsSwWiIcCpP").find(peek(1)) != std::string_view::npos) {
+          bad("a range cannot end in a class escape");
+        }
       } else {
         if (c == '^' || c == '&' || c == '$' || c == '{' || c == '}' || c == '|' || c == '~') out_ += '\\';
         out_ += c;

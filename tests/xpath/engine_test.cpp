@@ -183,6 +183,21 @@ TEST_F(Engine, ReportsErrorCodesAndPositions) {
   }
 }
 
+TEST_F(Engine, HostileNestingIsRefusedWithAnError) {
+  const std::string deep_parens = std::string(5000, '(') + "1" + std::string(5000, ')');
+  EXPECT_EQ(eval(deep_parens).substr(0, 14), "error XPST0003");
+  std::string long_sum = "1";
+  for (int i = 0; i < 100000; ++i) long_sum += "+1";
+  EXPECT_EQ(eval(long_sum).substr(0, 14), "error XPST0003");
+  std::string deep_preds = "1";
+  for (int i = 0; i < 5000; ++i) deep_preds = "(" + deep_preds + ")[1]";
+  EXPECT_EQ(eval(deep_preds).substr(0, 14), "error XPST0003");
+  // a long but flat expression is fine
+  std::string many = "count((1";
+  for (int i = 0; i < 10000; ++i) many += ",1";
+  EXPECT_EQ(eval(many + "))"), "10001");
+}
+
 TEST_F(Engine, EffectiveBooleanValueFailsOnSequencesOfAtomics) {
   auto q = xp::compile(store, sc, "(1, 2)");
   ASSERT_TRUE(q.ok());

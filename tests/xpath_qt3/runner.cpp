@@ -201,7 +201,7 @@ class Runner {
         }
         if (!admits) return false;
       } else if (type == "feature") {
-        bool unsupported = value == "higherOrderFunctions" ? false : false;
+        bool unsupported = false;
         for (const char* u : kUnsupportedFeatures) unsupported = unsupported || value == u;
         if (unsupported == satisfied) return false;
       } else if (type == "xml-version") {
@@ -361,9 +361,7 @@ class Runner {
     }
     auto q = xp::compile(store_, sc, text);
     if (!q) return std::nullopt;
-    // external variables are positional: the test's own come first
-    const std::size_t own = base.variables().size();
-    (void)own;
+    // external variables are positional: the test's own (left empty) come first
     if (result != nullptr) {
       values.assign(base.variables().size(), xp::Sequence{});
       values.push_back(*result);
@@ -482,8 +480,9 @@ class Runner {
     }
     if (kind == "assert") {
       auto r = evaluate(text, sc, &v);
-      return verdict(r && r->size() == 1 && r->at(0).is_atomic() &&
-                     r->at(0).type() == xp::AtomicType::boolean && r->at(0).as_bool());
+      if (!r) return Verdict::fail;
+      auto b = xp::effective_boolean_value(store_, *r);
+      return verdict(b && *b);
     }
     return Verdict::not_run;
   }

@@ -1,6 +1,7 @@
 // Node functions (names, root, path, lang, data, innermost/outermost, URIs) and the QName
 // functions; also node_path, the engine's fn:path for callers outside queries.
 #include <algorithm>
+#include <cctype>
 
 #include "platform/xpath/functions/common.hpp"
 
@@ -292,13 +293,120 @@ Sequence f_resolve_qname(EvalContext& cx, std::vector<Sequence>& a) {
   return one(Item::qname({uri ? std::string(*uri) : "", prefix, local}));
 }
 
+// RFC 3986 reference resolution, section 5.2, for resolve-uri.
+struct UriParts {
+  std::optional<std::string> scheme, authority, query, fragment;
+  std::string path;
+};
+
+std::optional<UriParts> split_uri(const std::string& u) {
+  UriParts p;
+  std::size_t i = 0;
+  const std::size_t colon = u.find(':');
+  const std::size_t first_special = u.find_first_of("/?#");
+  if (colon != std::string::npos && (first_special == std::string::npos || colon < first_special)) {
+    if (colon == 0) return std::nullopt;
+    for (std::size_t k = 0; k < colon; ++k) {
+      const char c = u[k];
+      const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (!(alpha || (k > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))) return std::nullopt;
+    }
+    p.scheme = u.substr(0, colon);
+    i = colon + 1;
+  }
+  if (u.compare(i, 2, "//") == 0) {
+    const std::size_t end = u.find_first_of("/?#", i + 2);
+    p.authority = u.substr(i + 2, end == std::string::npos ? std::string::npos : end - i - 2);
+    i = end == std::string::npos ? u.size() : end;
+  }
+  const std::size_t end = u.find_first_of("?#", i);
+  p.path = u.substr(i, end == std::string::npos ? std::string::npos : end - i);
+  i = end == std::string::npos ? u.size() : end;
+  if (i < u.size() && u[i] == '?') {
+    const std::size_t h = u.find('#', i);
+    p.query = u.substr(i + 1, h == std::string::npos ? std::string::npos : h - i - 1);
+    i = h == std::string::npos ? u.size() : h;
+  }
+  if (i < u.size() && u[i] == '#') p.fragment = u.substr(i + 1);
+  for (std::size_t k = 0; k < u.size(); ++k) {
+    if (u[k] == '%' && (k + 2 >= u.size() || !std::isxdigit(static_cast<unsigned char>(u[k + 1])) ||
+                        !std::isxdigit(static_cast<unsigned char>(u[k + 2])))) {
+      return std::nullopt;
+    }
+  }
+  return p;
+}
+
+std::string remove_dot_segments(std::string in) {
+  std::string out;
+  while (!in.empty()) {
+    if (in.starts_with("../")) {
+      in.erase(0, 3);
+    } else if (in.starts_with("./")) {
+      in.erase(0, 2);
+    } else if (in.starts_with("/./")) {
+      in.erase(0, 2);
+    } else if (in == "/.") {
+      in = "/";
+    } else if (in.starts_with("/../") || in == "/..") {
+      in = in == "/.." ? "/" : in.substr(3);
+      const std::size_t slash = out.rfind('/');
+      out.erase(slash == std::string::npos ? 0 : slash);
+    } else if (in == "." || in == "..") {
+      in.clear();
+    } else {
+      const std::size_t next = in.find('/', in[0] == '/' ? 1 : 0);
+      out += in.substr(0, next);
+      in.erase(0, next == std::string::npos ? in.size() : next);
+    }
+  }
+  return out;
+}
+
 Sequence f_resolve_uri(EvalContext& cx, std::vector<Sequence>& a) {
   auto rel = opt_string(cx, a[0]);
   if (!rel) return {};
-  const std::string base = a.size() > 1 ? required_string(cx, a[1]) : cx.base_uri;
-  if (rel->find(':') != std::string::npos || base.empty()) return one(Item::string(*rel, AtomicType::any_uri));
-  const std::size_t slash = base.rfind('/');
-  return one(Item::string(base.substr(0, slash + 1) + *rel, AtomicType::any_uri));
+  const std::string base_text = a.size() > 1 ? required_string(cx, a[1]) : cx.base_uri;
+  auto r = split_uri(*rel);
+  if (!r) raise("FORG0002", "'" + *rel + "' is not a valid URI reference");
+  if (r->scheme) return one(Item::string(*rel, AtomicType::any_uri));
+  if (base_text.empty()) raise("FONS0005", "no base URI");
+  auto b = split_uri(base_text);
+  if (!b || !b->scheme || b->fragment) raise("FORG0002", "'" + base_text + "' is not an absolute URI");
+  UriParts t;
+  t.scheme = b->scheme;
+  t.fragment = r->fragment;
+  if (r->authority) {
+    t.authority = r->authority;
+    t.path = remove_dot_segments(r->path);
+    t.query = r->query;
+  } else {
+    t.authority = b->authority;
+    if (r->path.empty()) {
+      t.path = b->path;
+      t.query = r->query ? r->query : b->query;
+    } else {
+      if (r->path[0] == '/') {
+        t.path = remove_dot_segments(r->path);
+      } else {
+        std::string merged;
+        if (b->authority && b->path.empty()) {
+          merged = "/" + r->path;
+        } else {
+          const std::size_t slash = b->path.rfind('/');
+          merged = (slash == std::string::npos ? "" : b->path.substr(0, slash + 1)) + r->path;
+        }
+        t.path = remove_dot_segments(merged);
+      }
+      t.query = r->query;
+    }
+  }
+  std::string out = *t.scheme + ":";
+  if (t.authority) out += "//" + *t.authority;
+  out += t.path;
+  if (t.query) out += "?" + *t.query;
+  if (t.fragment) out += "#" + *t.fragment;
+  return one(Item::string(std::move(out), AtomicType::any_uri));
 }
 
 constexpr FunctionDef kRows[] = {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/xpath/datetime.hpp"
 #include "platform/xpath/functions/common.hpp"
 
 namespace quorvel::platform::xpath {
@@ -72,12 +73,16 @@ Sequence f_exactly_one(EvalContext&, std::vector<Sequence>& a) {
 }
 
 // A hash key under which equal atomic values meet (numbers by their double value).
-std::string equality_key(const Item& v) {
+std::string equality_key(const Item& v, int implicit_tz) {
   if (is_numeric(v.type())) {
     // float precision: values that compare equal after promotion share the bucket
     const double d = numeric_to_double(v);
     if (std::isnan(d)) return "n:NaN";
     return "n:" + double_string(d == 0 ? 0.0 : d, true);
+  }
+  if (type_info(v.type()).storage == Storage::date_time) {
+    // equal instants share the bucket whatever their timezones
+    return "t:" + date_time_seconds(v.as_date_time(), implicit_tz).normalized().to_canonical();
   }
   if (type_info(v.type()).storage == Storage::duration) {
     return "d:" + std::to_string(v.as_duration().months) + ":" + v.as_duration().seconds.normalized().to_canonical();
@@ -92,7 +97,7 @@ Sequence f_distinct_values(EvalContext& cx, std::vector<Sequence>& a) {
   std::unordered_map<std::string, std::vector<std::size_t>> seen;
   for (const Item& i : a[0]) {
     const Item v = atomize_item(cx.store, i);
-    auto& bucket = seen[equality_key(v)];
+    auto& bucket = seen[equality_key(v, cx.implicit_tz)];
     bool dup = false;
     for (std::size_t k : bucket) {
       if (atomic_equal(out[k], v, cx.implicit_tz, true)) {
