@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/text/utf8.hpp"
 #include "platform/xmltree/tree.hpp"
 
 namespace quorvel::platform::xmltree {
@@ -317,7 +318,8 @@ Result<Document> parse(std::string_view text, const ParseOptions& options,
   const bool well_formed = ctxt->wellFormed != 0;
   xmlFreeParserCtxt(ctxt);
 
-  if (!builder.failure().empty()) return make_error(builder.failure());
+  // libxml2 may quote bytes of the text in its message; the description stays valid UTF-8
+  if (!builder.failure().empty()) return make_error(text::utf8_lossy(builder.failure()));
   if (!well_formed) return make_error("line 0: the document is not well-formed");
   builder.finish();
   return doc;

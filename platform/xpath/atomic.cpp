@@ -78,7 +78,7 @@ bool is_name(std::string_view s) {
 }
 
 [[noreturn]] void bad_lexical(std::string_view text, A target) {
-  raise("FORG0001", "'" + std::string(text.substr(0, 100)) + "' is not a valid xs:" +
+  raise("FORG0001", "'" + std::string(text::cut_code_points(text, 100)) + "' is not a valid xs:" +
                         std::string(type_name(target)));
 }
 
@@ -902,7 +902,8 @@ Item duration_times(const Item& d, const Item& n, bool divide) {
     const Decimal x = divide ? check(decimal::divide(m, factor, 0, RoundingMode::half_toward_positive))
                              : check(check(decimal::mul(m, factor)).round(0, RoundingMode::half_toward_positive));
     auto months = x.to_integer().to_int64();
-    if (!months) raise("FODT0002", "duration overflow");
+    constexpr std::int64_t kMaxMonths = std::int64_t{1} << 61;
+    if (!months || *months > kMaxMonths || *months < -kMaxMonths) raise("FODT0002", "duration overflow");
     r.months = *months;
   } else {
     r.seconds = divide ? check(decimal::divide_xpath(v.seconds, factor, kDivisionPrecision))

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/text/utf8.hpp"
 #include "platform/xpath/error.hpp"
 
 namespace quorvel::platform::xpath {
@@ -73,7 +74,8 @@ class Parser {
   // ---- characters ----
   [[noreturn]] void fail(const std::string& what, std::size_t at = kNoPosition) {
     const std::size_t where = at == kNoPosition ? p_ : at;
-    std::string near(s_.substr(where, 20));
+    // the excerpt ends on a character boundary: diagnostics reach the JSON report
+    const std::string near(text::cut_code_points(s_.substr(std::min(where, s_.size())), 20));
     raise("XPST0003", what + (where < s_.size() ? " near '" + near + "'" : " at the end"), where);
   }
 
@@ -842,6 +844,7 @@ class Parser {
       if (start == p_) fail("expected an arity after '#'");
       ExprPtr e = make_expr(Op::fn_ref, pos);
       e->name = std::move(name);
+      if (p_ - start > 6) fail("arity too large", start);
       e->arity = std::atoi(std::string(s_.substr(start, p_ - start)).c_str());
       return e;
     }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/text/utf8.hpp"
 #include "platform/xpath/xpath.hpp"
 
 namespace xp = quorvel::platform::xpath;
@@ -196,6 +197,21 @@ TEST_F(Engine, HostileNestingIsRefusedWithAnError) {
   std::string many = "count((1";
   for (int i = 0; i < 10000; ++i) many += ",1";
   EXPECT_EQ(eval(many + "))"), "10001");
+}
+
+TEST_F(Engine, DiagnosticsStayValidUtf8) {
+  for (const char* text : {"1 + ) 'äöüäöüäöüäöüäöüäöüäöüäöü'", "xs:integer('ääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääääää')"}) {
+    auto q = xp::compile(store, sc, text);
+    std::string diagnostic;
+    if (!q) {
+      diagnostic = q.error().diagnostic();
+    } else {
+      auto r = xp::run(store, *q, store.document_node(doc));
+      ASSERT_FALSE(r.ok());
+      diagnostic = r.error().diagnostic();
+    }
+    EXPECT_TRUE(quorvel::platform::text::is_valid_utf8(diagnostic)) << diagnostic;
+  }
 }
 
 TEST_F(Engine, EffectiveBooleanValueFailsOnSequencesOfAtomics) {
