@@ -13,7 +13,7 @@ using namespace quorvel::testing;
 PdfInfo read_ok(const std::string& bytes) {
   auto r = read_pdf(bytes);
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
-  return r.ok() ? *r : PdfInfo{};
+  return r.ok() ? std::move(*r) : PdfInfo{};
 }
 
 std::string ref(int n) { return std::to_string(n) + " 0 R"; }
@@ -76,6 +76,27 @@ TEST(EmbeddedFiles, DecodedAboveSixtyFourMegabytesIsNotLoaded) {
   EXPECT_EQ(info.attachments[0].size, packed.size());
   EXPECT_EQ(info.attachments[0].sha256, "");
   EXPECT_FALSE(info.invoiceAttachment);
+}
+
+TEST(EmbeddedFiles, TogetherAtMost256Megabytes) {
+  PdfWriter w = hybrid_writer();
+  int big = w.add(PdfWriter::stream("/Type/EmbeddedFile /Filter/FlateDecode", deflate(std::string(60u << 20, 'x'))));
+  int small = w.add(PdfWriter::stream("/Type/EmbeddedFile", std::string(1024, 'y')));
+  std::string af;
+  for (int i = 0; i < 6; ++i) {
+    int stream = i < 5 ? big : small;
+    af += ref(w.add("<</UF (f" + std::to_string(i) + ") /EF <</F " + ref(stream) + ">> >>")) + " ";
+  }
+  w.set(kCatalog, "<</Type/Catalog /Pages 2 0 R /AF [" + af + "]>>");
+  PdfInfo info = read_ok(w.finish());
+  ASSERT_EQ(info.attachments.size(), 6u);
+  const std::string total = "Nicht geladen: Die eingebetteten Dateien dieser PDF überschreiten zusammen 256 MB.";
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(info.attachments[i].notExtracted) << i;
+  EXPECT_EQ(info.attachments[4].notExtracted, total);
+  EXPECT_EQ(info.attachments[4].size, 62914560u);
+  EXPECT_EQ(info.attachments[4].sha256, "");
+  EXPECT_EQ(info.attachments[5].notExtracted, total);
+  EXPECT_EQ(info.attachments[5].size, 1024u);
 }
 
 TEST(EmbeddedFiles, TruncatedFlateIsNoSuccess) {

@@ -18,7 +18,7 @@ using namespace quorvel::testing;
 PdfInfo read_ok(const std::string& bytes) {
   auto r = read_pdf(bytes);
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
-  return r.ok() ? *r : PdfInfo{};
+  return r.ok() ? std::move(*r) : PdfInfo{};
 }
 
 // Rewrites a file with qpdf's writer: object streams and a cross-reference stream, or

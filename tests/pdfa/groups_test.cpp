@@ -18,7 +18,7 @@ using namespace quorvel::testing;
 pdf::PdfInfo read(const std::string& bytes) {
   auto r = pdf::read_pdf(bytes);
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
-  return r.ok() ? *r : pdf::PdfInfo{};
+  return r.ok() ? std::move(*r) : pdf::PdfInfo{};
 }
 
 const PdfaCheck& group(const pdf::PdfInfo& info, std::string_view id) {
@@ -215,6 +215,32 @@ std::vector<Case> cases() {
          return w.finish();
        },
        "color", "kein OutputIntent nötig – die Seiten haben keinen Inhalt", false},
+
+      {"no intent, only pages after the 200th draw",
+       [] {
+         PdfWriter w = hybrid_writer();
+         w.set(kIntent, "<</S/GTS_PDFX>>");
+         int empty = w.add(PdfWriter::stream("", "% leer"));
+         int drawing = w.add(PdfWriter::stream("", "0 0 m 1 1 l S"));
+         std::string kids;
+         for (int i = 0; i < 250; ++i) {
+           kids += std::to_string(w.add("<</Type/Page /Parent 2 0 R /Contents " +
+                                        std::to_string(i < 200 ? empty : drawing) + " 0 R>>")) + " 0 R ";
+         }
+         w.set(kPages, "<</Type/Pages /Kids [" + kids + "] /Count 250>>");
+         return w.finish();
+       },
+       "color", "kein OutputIntent nötig – die Seiten haben keinen Inhalt", false},
+      {"no intent, page content above 16 MiB even if it draws nothing",
+       [] {
+         PdfWriter w = hybrid_writer();
+         w.set(kIntent, "<</S/GTS_PDFX>>");
+         w.set(kContent, PdfWriter::stream("/Filter/FlateDecode", deflate(std::string((16u << 20) + 1, ' '))));
+         return w.finish();
+       },
+       "color",
+       "Kein PDF/A-OutputIntent mit Farbprofil vorhanden – nötig, weil die Seiten geräteabhängige Farben verwenden "
+       "(auch das voreingestellte Schwarz/Grau)."},
 
       {"fonts not embedded",
        [] {

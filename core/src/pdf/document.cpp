@@ -206,6 +206,9 @@ Decoded decode_stream(const Document& doc, Handle stream, std::size_t cap) {
   bool warned = doc.qpdf->numWarnings() != warnings_before;
   if (warned) doc.qpdf->getWarnings();  // drop them: nobody reads qpdf's warnings
   if (!ok || !filtered || reached || warned) return Decoded{std::nullopt, reached};
+  // Decoded contents may be kept for the whole run (embedded files): without the spare
+  // capacity of their growth.
+  sink.out.shrink_to_fit();
   return Decoded{std::move(sink.out), false};
 }
 
