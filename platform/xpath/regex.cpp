@@ -55,13 +55,11 @@ class Translator {
         return;
       case '(':
         ++depth_;
-        ++groups_;
         ++i_;
         if (peek() == '?') {
           if (peek(1) != ':') bad("only (?: ) groups are allowed");
           out_ += "(?:";
           i_ += 2;
-          --groups_;
           return;
         }
         out_ += '(';
@@ -78,7 +76,6 @@ class Translator {
             break;
           }
         }
-        quantifier_allowed_ = true;
         return;
       case '{':
         quantifier();
@@ -298,8 +295,6 @@ class Translator {
   bool multiline_;
   std::size_t i_ = 0;
   int depth_ = 0;
-  int groups_ = 0;
-  bool quantifier_allowed_ = false;
   std::vector<bool> closed_;
   std::string out_;
 };
