@@ -1,7 +1,9 @@
 // read_pdf: loads the PDF with qpdf and reads its facts, XMP, check groups, active
 // content and embedded files in that order. The whole reading runs on a thread of its
 // own with a large stack, after the objects whose stream lengths refer to other objects
-// have been resolved deepest first, so that qpdf never resolves a long chain recursively.
+// have been resolved deepest first, so that qpdf never resolves a long chain recursively;
+// a file whose wrong stream lengths would keep qpdf's repair busy for minutes is read
+// without that repair.
 #include "pdf/pdf_info.hpp"
 
 #include <pthread.h>
@@ -9,7 +11,6 @@
 #include <qpdf/QPDFLogger.hh>
 
 #include <exception>
-#include <map>
 #include <set>
 
 #include "lib/template_fill.hpp"
@@ -101,23 +102,24 @@ bool has_active_content(Handle catalog) {
   return js || action || has_key(catalog, "/AA");
 }
 
+std::unique_ptr<QPDF> open_document(std::string_view bytes, bool repair) {
+  auto q = std::make_unique<QPDF>();
+  q->setLogger(silent_logger());
+  q->setSuppressWarnings(true);
+  q->setAttemptRecovery(repair);
+  q->processMemoryFile("PDF", bytes.data(), bytes.size());
+  return q;
+}
+
 Result<PdfInfo> read_loaded(std::string_view bytes) {
   Document doc;
-  doc.qpdf = std::make_unique<QPDF>();
-  QPDF& q = *doc.qpdf;
   try {
-    q.setLogger(silent_logger());
-    q.setSuppressWarnings(true);
-    q.processMemoryFile("PDF", bytes.data(), bytes.size());
-    LoadScan scan = scan_for_loading(q, bytes);
+    doc.qpdf = open_document(bytes, true);
+    LoadScan scan = scan_for_loading(*doc.qpdf, bytes);
     if (scan.bad_lengths * scan.entries > kLengthRepairWork) {
-      // Repairing that many stream lengths would take qpdf minutes: such streams are
-      // left unreadable instead, the rest of the file is read as usual.
-      doc.qpdf = std::make_unique<QPDF>();
-      doc.qpdf->setLogger(silent_logger());
-      doc.qpdf->setSuppressWarnings(true);
-      doc.qpdf->setAttemptRecovery(false);
-      doc.qpdf->processMemoryFile("PDF", bytes.data(), bytes.size());
+      // Repairing that many stream lengths would take qpdf minutes: without repairs
+      // such streams stay unreadable, and the rest of the file is read as usual.
+      doc.qpdf = open_document(bytes, false);
     }
     resolve_in_safe_order(*doc.qpdf, scan);
     doc.trailer = doc.qpdf->getTrailer();
