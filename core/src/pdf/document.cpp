@@ -63,6 +63,10 @@ void pipe_stored(Handle stream, StoredBytes& sink) {
 
 }  // namespace
 
+void drop_warnings(QPDF& q) {
+  if (q.numWarnings() > 1000) q.getWarnings();
+}
+
 qpdf_object_type_e kind_of(Handle value) {
   try {
     return value.getTypeCode();
@@ -204,7 +208,7 @@ Decoded decode_stream(const Document& doc, Handle stream, std::size_t cap) {
   }
   bool reached = sink.over || decode_cap_reached();
   bool warned = doc.qpdf->numWarnings() != warnings_before;
-  if (warned) doc.qpdf->getWarnings();  // drop them: nobody reads qpdf's warnings
+  if (warned) doc.qpdf->getWarnings();  // only the count mattered
   if (!ok || !filtered || reached || warned) return Decoded{std::nullopt, reached};
   // Decoded contents may be kept for the whole run (embedded files): without the spare
   // capacity of their growth.

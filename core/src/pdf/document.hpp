@@ -29,6 +29,10 @@ struct Document {
   mutable std::map<QPDFObjGen, std::size_t> stored_sizes;
 };
 
+// qpdf keeps every warning until asked for them; nobody reads them here, so they are
+// dropped now and then, or a file of millions of broken objects would fill the memory.
+void drop_warnings(QPDF& q);
+
 // The kind of a value, reference followed; a value that cannot be resolved is null.
 qpdf_object_type_e kind_of(Handle value);
 bool is_dict(Handle value);       // a dictionary, not a stream

@@ -4,6 +4,8 @@
 // is a hint: a wrong guess changes only the order or the cost estimate, never a value.
 #include "pdf/load_order.hpp"
 
+#include "pdf/document.hpp"
+
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -133,6 +135,7 @@ void resolve_in_safe_order(QPDF& q, const LoadScan& scan) {
         q.getObject(*it).getTypeCode();
       } catch (const std::exception&) {
       }
+      drop_warnings(q);
       done.insert(*it);
     }
   }

@@ -155,6 +155,7 @@ PdfaChecks check_pdfa(std::string_view file_bytes, const Document& doc, const st
       collect_objects(doc.qpdf->getObject(id), in.dicts);
     } catch (const std::exception&) {
     }
+    drop_warnings(*doc.qpdf);
   }
   in.scan = scan_streams(doc);
   PdfaChecks out;
