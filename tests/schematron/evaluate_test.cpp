@@ -2,6 +2,10 @@
 // per pattern, counts, findings in node order, technical texts for engine errors.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
+#include "platform/base/panic.hpp"
 #include "schematron/evaluate.hpp"
 
 namespace quorvel::schematron {
@@ -125,6 +129,35 @@ TEST(RuleSetRun, ANameRequestedTwiceIsEvaluatedTwice) {
   EXPECT_EQ(first.evaluations, again.evaluations);
   EXPECT_EQ(first.findings.size(), again.findings.size());
   EXPECT_FALSE(first.findings.empty());
+}
+
+
+TEST(RuleThreadGuard, NoDefectEscapesAndEachLeavesOnePanicLine) {
+  struct Case {
+    const char* name;
+    std::function<void()> work;
+    std::vector<std::string> lines;  // what stderr must contain
+  };
+  const Case cases[] = {
+      {"finishes", [] {}, {}},
+      {"panic", [] { panic("kaputt"); }, {"quorvel: panicked at ", "\nkaputt\n"}},
+      {"library exception", [] { throw std::length_error("zu lang"); }, {"quorvel: panicked at ", "\nzu lang\n"}},
+      {"anything else", [] { throw 7; }, {"quorvel: panicked at "}},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    guard_rule_thread(c.work);
+    std::string written = testing::internal::GetCapturedStderr();
+    if (c.lines.empty()) {
+      EXPECT_EQ(written, "") << c.name;
+    }
+    for (const std::string& line : c.lines) EXPECT_NE(written.find(line), std::string::npos) << c.name << ": " << written;
+    // One line per defect: a panic is not written a second time by the guard.
+    std::size_t first = written.find("quorvel: panicked at ");
+    EXPECT_EQ(first == std::string::npos ? first : written.find("quorvel: panicked at ", first + 1),
+              std::string::npos)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -39,6 +40,10 @@ using ResultSender = Sender<RuleSetResults>;
 
 // The body of the rule thread: names the thread, runs the rule sets, sends one message.
 void rule_check_thread(ResultSender sender, std::vector<std::string> names, std::string xml);
+
+// Runs the rule thread's work so that no defect escapes the thread: a Panic has written
+// its line already, any other exception gets the same line here.
+void guard_rule_thread(const std::function<void()>& work);
 
 // One result per name, in order, sent as one message (dropped when nobody waits).
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender);

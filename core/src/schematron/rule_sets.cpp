@@ -1,5 +1,8 @@
 // The rule thread's work: take each requested rule set from the compiled-in texts (or
 // this thread's compile cache), load and prepare it, evaluate it, send all results.
+#include <unistd.h>
+
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -30,6 +33,14 @@ Result<std::shared_ptr<const CompiledSchema>> load_rule_set(std::string_view nam
     }
   }
   return make_error(fill(messages::kUnknownRuleSet, {name}));
+}
+
+// A library exception (bad_alloc, length_error) is a defect like a Panic but has not
+// written its line; this writes it in one piece, as panic() would.
+void write_defect_line(std::string_view what, SourceLocation where = SourceLocation::current()) {
+  std::string line = panic_text(what, where);
+  line += '\n';
+  [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
 }  // namespace
@@ -77,14 +88,22 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
   sender.send(std::move(results));
 }
 
+void guard_rule_thread(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const Panic&) {
+    // Its line is on stderr already.
+  } catch (const std::exception& error) {
+    write_defect_line(error.what());
+  } catch (...) {
+    write_defect_line({});
+  }
+}
+
 void rule_check_thread(ResultSender sender, std::vector<std::string> names, std::string xml) {
   // A defect ends the thread without a message: the sender closes on the way out,
-  // which the waiting check sees as a closed channel. The panic text is already written.
-  try {
-    run_rule_sets(names, xml, sender);
-  } catch (const Panic&) {
-  } catch (const std::exception&) {
-  }
+  // which the waiting check sees as a closed channel.
+  guard_rule_thread([&] { run_rule_sets(names, xml, sender); });
 }
 
 }  // namespace quorvel::schematron
