@@ -45,7 +45,10 @@ FileReadOutcome read_file_bounded(const std::string& path, std::uint64_t limit) 
   if (fd.get() < 0) return system_failure(errno);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return system_failure(errno);
-  if (!S_ISREG(info.st_mode)) return FileReadFailure{FileReadFailure::Kind::not_regular, {}, 0};
+  if (!S_ISREG(info.st_mode)) {
+    std::string text = S_ISDIR(info.st_mode) ? system_text(EISDIR) : std::string();
+    return FileReadFailure{FileReadFailure::Kind::not_regular, std::move(text), 0};
+  }
   auto declared = static_cast<std::uint64_t>(info.st_size);
   if (declared > limit) return FileReadFailure{FileReadFailure::Kind::too_large, {}, declared};
 

@@ -12,7 +12,8 @@ inline constexpr std::uint64_t kMiB = 1048576;
 struct FileReadFailure {
   enum class Kind { system, not_regular, too_large };
   Kind kind = Kind::system;
-  std::string system_text;  // the operating system's text, for Kind::system
+  std::string system_text;  // the operating system's text, for Kind::system; for a directory
+                            // (Kind::not_regular) the text a read of it gives
   std::uint64_t size = 0;   // bytes, for Kind::too_large
 };
 

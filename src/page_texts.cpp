@@ -82,7 +82,9 @@ PageTextsOutcome read_page_texts(const std::string& path) {
       case FileReadFailure::Kind::system:
         return PageTextsFailure{failure->system_text};
       case FileReadFailure::Kind::not_regular:
-        return PageTextsFailure{"not a regular file"};
+        // A directory gives the system's text, as reading it would; a FIFO or device is
+        // refused before it could block the run.
+        return PageTextsFailure{failure->system_text.empty() ? "not a regular file" : failure->system_text};
       case FileReadFailure::Kind::too_large:
         return PageTextsFailure{"file is larger than 256 MB"};
     }

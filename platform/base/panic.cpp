@@ -12,9 +12,9 @@ std::string panic_text(std::string_view message, const SourceLocation& where) {
   text += std::to_string(where.line());
   text += ':';
   text += std::to_string(where.column());
-  text += ':';
+  // Without a message the line ends with the location itself.
   if (!message.empty()) {
-    text += '\n';
+    text += ":\n";
     text += message;
   }
   return text;

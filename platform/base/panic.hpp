@@ -41,8 +41,8 @@ struct Panic {
   std::string message;
 };
 
-// Writes "quorvel: panicked at <file>:<line>:<column>:" (a line break and the
-// message when there is one) and a line break to stderr in one write, then throws Panic.
+// Writes "quorvel: panicked at <file>:<line>:<column>" (with a message: ":", a line
+// break and the message) and a line break to stderr in one write, then throws Panic.
 [[noreturn]] void panic(std::string_view message = {},
                         SourceLocation where = SourceLocation::current());
 

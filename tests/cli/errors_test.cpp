@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -184,6 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
                     PagesCase{"trailing_text", "[\"a\"] x", "[json.exception.parse_error"},
                     PagesCase{"empty_file", "", "[json.exception.parse_error"}),
     [](const testing::TestParamInfo<PagesCase>& info) { return std::string(info.param.title); });
+
+// A directory given as the page-texts file is answered with the system's text, as a read
+// of it would give.
+TEST(PageTexts, DirectoryGivesTheSystemText) {
+  ScratchDir dir;
+  ProgramRun result = run_quorvel({"--pages", dir.path().string(), "--json", "does-not-exist.xml"});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, error_line("Seitentexte nicht lesbar: " + std::string(std::strerror(EISDIR))));
+}
 
 }  // namespace
 }  // namespace quorvel::test
