@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/xpath/constant.hpp"
 #include "platform/xpath/expr.hpp"
 #include "platform/xpath/xpath.hpp"
 
@@ -15,6 +16,10 @@ struct CompiledQuery {
   int frame_size = 0;
   int external_count = 0;
   std::string base_uri;
+  // Values of the document constants, by constant_slot: computed on first use for a
+  // document and replaced when a run has another document in focus. Queries and stores
+  // are used by one thread, so runs never share this concurrently.
+  mutable std::vector<ConstantValue> constants;
 };
 
 // Throws XPathError (XPST0008, XPST0017, XPST0051, XPST0081, ...).

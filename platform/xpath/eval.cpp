@@ -464,6 +464,8 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
 }
 
 Sequence eval_guarded(const Expr& e, EvalContext& cx);
+bool ebv_of(const Expr& e, EvalContext& cx);
+const ConstantValue* kept_value(const Expr& e, EvalContext& cx, Sequence& fresh);
 
 // Applies predicates in turn to a sequence whose items are in the order positions count.
 void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalContext& cx) {
@@ -697,12 +699,30 @@ Sequence eval_quantified(const Expr& e, EvalContext& cx) {
   const bool some = e.op == Op::some;
   for (const Item& i : domain) {
     (*cx.frame)[static_cast<std::size_t>(e.slot)] = Sequence{i};
-    if (ebv(cx.store, eval_guarded(*e.kids[1], cx)) == some) return {Item::boolean(some)};
+    if (ebv_of(*e.kids[1], cx) == some) return {Item::boolean(some)};
   }
   return {Item::boolean(!some)};
 }
 
+// boolean(), not(), exists() and empty() of a document constant read its kept value
+// without copying it.
+std::optional<bool> test_of_constant(const Expr& e, EvalContext& cx) {
+  if (e.kids.size() != 1 || e.kids[0]->constant_slot < 0) return std::nullopt;
+  static const FunctionDef* const kBoolean = find_function(kFnNs, "boolean", 1);
+  static const FunctionDef* const kNot = find_function(kFnNs, "not", 1);
+  static const FunctionDef* const kExists = find_function(kFnNs, "exists", 1);
+  static const FunctionDef* const kEmpty = find_function(kFnNs, "empty", 1);
+  if (e.fn == kBoolean) return ebv_of(*e.kids[0], cx);
+  if (e.fn == kNot) return !ebv_of(*e.kids[0], cx);
+  if (e.fn != kExists && e.fn != kEmpty) return std::nullopt;
+  Sequence fresh;
+  const ConstantValue* c = kept_value(*e.kids[0], cx, fresh);
+  const bool any = c == nullptr ? !fresh.empty() : c->nodes_only ? !c->nodes.empty() : !c->items.empty();
+  return e.fn == kExists ? any : !any;
+}
+
 Sequence eval_call(const Expr& e, EvalContext& cx) {
+  if (std::optional<bool> b = test_of_constant(e, cx)) return {Item::boolean(*b)};
   const bool partial = std::any_of(e.kids.begin(), e.kids.end(),
                                    [](const ExprPtr& k) { return k->op == Op::placeholder; });
   std::vector<Sequence> args;
@@ -794,6 +814,48 @@ Sequence eval_fn_ref(const Expr& e, EvalContext& cx) {
   return {make_function_item(std::move(f))};
 }
 
+Sequence eval_node(const Expr& e, EvalContext& cx);
+
+// The value of a document constant for the document in focus, computed on its first use
+// there. nullptr when the value holds function items, which are never kept: then `fresh`
+// has the value.
+const ConstantValue* kept_value_unguarded(const Expr& e, EvalContext& cx, Sequence& fresh) {
+  ConstantValue& c = cx.owner->constants[static_cast<std::size_t>(e.constant_slot)];
+  if (c.never) {
+    fresh = eval_node(e, cx);
+    return nullptr;
+  }
+  const std::uint32_t doc =
+      cx.item != nullptr && cx.item->is_node() ? cx.item->as_node().doc : ConstantValue::kNoDocument;
+  if (c.doc == doc) return &c;
+  Sequence value = eval_node(e, cx);
+  c.doc = ConstantValue::kUnset;
+  c.nodes.clear();
+  c.items.clear();
+  if (std::any_of(value.begin(), value.end(), [](const Item& i) { return i.is_function(); })) {
+    c.never = true;
+    fresh = std::move(value);
+    return nullptr;
+  }
+  c.nodes_only = std::all_of(value.begin(), value.end(), [](const Item& i) { return i.is_node(); });
+  if (c.nodes_only) {
+    c.nodes.reserve(value.size());
+    for (const Item& i : value) c.nodes.push_back(i.as_node());
+  } else {
+    c.items = std::move(value);
+  }
+  c.doc = doc;
+  return &c;
+}
+
+Sequence value_of(const ConstantValue& c) {
+  if (!c.nodes_only) return c.items;
+  Sequence out;
+  out.reserve(c.nodes.size());
+  for (const NodeRef& n : c.nodes) out.push_back(Item::node(n));
+  return out;
+}
+
 Sequence eval_node(const Expr& e, EvalContext& cx) {
   switch (e.op) {
     case Op::literal:
@@ -857,16 +919,16 @@ Sequence eval_node(const Expr& e, EvalContext& cx) {
       return eval_node_cmp(e, cx);
     case Op::and_:
       for (const ExprPtr& k : e.kids) {
-        if (!ebv(cx.store, eval_guarded(*k, cx))) return {Item::boolean(false)};
+        if (!ebv_of(*k, cx)) return {Item::boolean(false)};
       }
       return {Item::boolean(true)};
     case Op::or_:
       for (const ExprPtr& k : e.kids) {
-        if (ebv(cx.store, eval_guarded(*k, cx))) return {Item::boolean(true)};
+        if (ebv_of(*k, cx)) return {Item::boolean(true)};
       }
       return {Item::boolean(false)};
     case Op::if_:
-      return eval_guarded(ebv(cx.store, eval_guarded(*e.kids[0], cx)) ? *e.kids[1] : *e.kids[2], cx);
+      return eval_guarded(ebv_of(*e.kids[0], cx) ? *e.kids[1] : *e.kids[2], cx);
     case Op::for_: {
       const Sequence domain = eval_guarded(*e.kids[0], cx);
       Sequence out;
@@ -917,11 +979,36 @@ Sequence eval_node(const Expr& e, EvalContext& cx) {
 
 Sequence eval_guarded(const Expr& e, EvalContext& cx) { return eval(e, cx); }
 
+// Kept value with the stack check and error position of eval().
+const ConstantValue* kept_value(const Expr& e, EvalContext& cx, Sequence& fresh) {
+  check_stack(cx);
+  try {
+    return kept_value_unguarded(e, cx, fresh);
+  } catch (XPathError& err) {
+    if (err.error.position == kNoPosition) err.error.position = e.pos;
+    throw;
+  }
+}
+
+// The effective boolean value of a subexpression; a document constant's from its kept value.
+bool ebv_of(const Expr& e, EvalContext& cx) {
+  if (e.constant_slot < 0) return ebv(cx.store, eval(e, cx));
+  Sequence fresh;
+  const ConstantValue* c = kept_value(e, cx, fresh);
+  if (c == nullptr) return ebv(cx.store, fresh);
+  return c->nodes_only ? !c->nodes.empty() : ebv(cx.store, c->items);
+}
+
 }  // namespace
 
 Sequence eval(const Expr& e, EvalContext& cx) {
   check_stack(cx);
   try {
+    if (e.constant_slot >= 0) {
+      Sequence fresh;
+      const ConstantValue* c = kept_value_unguarded(e, cx, fresh);
+      return c == nullptr ? fresh : value_of(*c);
+    }
     return eval_node(e, cx);
   } catch (XPathError& err) {
     if (err.error.position == kNoPosition) err.error.position = e.pos;

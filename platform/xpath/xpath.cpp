@@ -89,6 +89,7 @@ Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::
     auto q = std::make_shared<CompiledQuery>();
     q->root = parse_expression(text);
     resolve(*q, store.names(), context);
+    mark_document_constants(*q);
     return Query(std::move(q));
   } catch (const XPathError& e) {
     return as_error(e);

@@ -130,7 +130,8 @@ class StaticContext {
 
 struct CompiledQuery;
 
-// A compiled expression: cheap to copy, immutable, runnable any number of times.
+// A compiled expression: cheap to copy, runnable any number of times. Its copies share the
+// values of its document-constant parts, kept for the last document it ran on.
 class Query {
  public:
   explicit Query(std::shared_ptr<const CompiledQuery> q) : q_(std::move(q)) {}

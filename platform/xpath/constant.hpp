@@ -1,0 +1,33 @@
+// Document constants: subexpressions whose value depends on nothing but the document of the
+// context item (absolute paths, literals, lets over such values). The compiler marks them;
+// the evaluator keeps their values per query and document, so that a query run once per
+// node of a large document computes such a path once instead of once per node.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/xpath/value.hpp"
+
+namespace quorvel::platform::xpath {
+
+struct CompiledQuery;
+
+// The value of one marked subexpression for one document: nodes alone are kept as
+// references, which takes a third of the memory of items.
+struct ConstantValue {
+  static constexpr std::uint32_t kNoDocument = UINT32_MAX - 1;
+  static constexpr std::uint32_t kUnset = UINT32_MAX;
+  std::uint32_t doc = kUnset;  // the document it was computed for (kNoDocument: no node in focus)
+  bool never = false;  // the value holds function items: computed anew each time
+  bool nodes_only = false;
+  std::vector<NodeRef> nodes;
+  Sequence items;
+};
+
+// Sets constant_slot on the largest document-constant subexpressions worth keeping and
+// sizes the query's store of values. Queries with external variables are left unmarked:
+// their values change between runs.
+void mark_document_constants(CompiledQuery& query);
+
+}  // namespace quorvel::platform::xpath

@@ -1,0 +1,90 @@
+// Kept values of document constants: one compiled query run with many context nodes, and
+// over two documents in turn, gives what a fresh evaluation would give each time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/xpath/xpath.hpp"
+
+namespace xp = quorvel::platform::xpath;
+
+namespace {
+
+constexpr const char* kFirst = R"(<r v="one"><a n="1">x</a><a n="2">y</a><a n="3">x</a><b/></r>)";
+constexpr const char* kSecond = R"(<r v="two"><a n="7">z</a><b/><b/></r>)";
+
+class Constants : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    first = *store.add_document(kFirst);
+    second = *store.add_document(kSecond);
+  }
+
+  std::vector<xp::Item> select(xp::DocId doc, const std::string& path) {
+    auto q = xp::compile(store, sc, path);
+    return *xp::run(store, *q, store.document_node(doc));
+  }
+
+  static std::string render(xp::DocumentStore& store, const xp::Outcome<xp::Sequence>& r) {
+    if (!r) return "error " + r.error().code + "@" + std::to_string(r.error().position);
+    std::string out;
+    for (const xp::Item& i : *r) {
+      if (!out.empty()) out += "|";
+      out += *xp::string_value(store, i);
+    }
+    return out;
+  }
+
+  // The results of one compiled query for each a element of the first document, then each
+  // element of the second, then the first again, joined by " ; ".
+  std::string across_runs(const std::string& text) {
+    auto q = xp::compile(store, sc, text);
+    if (!q) return "error " + q.error().code;
+    std::string out;
+    for (const auto& [doc, path] : {std::pair{first, "//a"}, std::pair{second, "//*"}, std::pair{first, "//a"}}) {
+      for (const xp::Item& node : select(doc, path)) {
+        if (!out.empty()) out += " ; ";
+        out += render(store, xp::run(store, *q, node));
+      }
+    }
+    return out;
+  }
+
+  xp::DocumentStore store;
+  xp::StaticContext sc;
+  xp::DocId first = 0;
+  xp::DocId second = 0;
+};
+
+TEST_F(Constants, KeptValuesFollowTheDocumentAndTheFocus) {
+  struct Case {
+    const char* query;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // wholly constant
+      {"string(/r/@v)", "one ; one ; one ; two ; two ; two ; two ; one ; one ; one"},
+      {"count(//a)", "3 ; 3 ; 3 ; 1 ; 1 ; 1 ; 1 ; 3 ; 3 ; 3"},
+      {"exists(/r/b[2])", "false ; false ; false ; true ; true ; true ; true ; false ; false ; false"},
+      // a constant beside the focus
+      {"@n = /r/a[last()]/@n", "false ; false ; true ; false ; true ; false ; false ; false ; false ; true"},
+      {"not(@n) or /r/a/@n", "true ; true ; true ; true ; true ; true ; true ; true ; true ; true"},
+      {"let $g := /r/a return count($g[@n < 3]) + count(*)", "2 ; 2 ; 2 ; 3 ; 0 ; 0 ; 0 ; 2 ; 2 ; 2"},
+      {"let $here := . return count(/r/a[. = $here])", "2 ; 1 ; 2 ; 1 ; 1 ; 0 ; 0 ; 2 ; 1 ; 2"},
+      // constants within an iteration, and values bound per item
+      {"string-join(for $i in (1, 2) return string(/r/a[$i]/@n), ',')",
+       "1,2 ; 1,2 ; 1,2 ; 7, ; 7, ; 7, ; 7, ; 1,2 ; 1,2 ; 1,2"},
+      {"some $x in /r/a satisfies $x/@n = 3", "true ; true ; true ; false ; false ; false ; false ; true ; true ; true"},
+      {"every $x in //b satisfies empty($x/*)", "true ; true ; true ; true ; true ; true ; true ; true ; true ; true"},
+      // errors are raised again on every run, at the same place
+      {"exactly-one(/r/a)", "error FORG0005@0 ; error FORG0005@0 ; error FORG0005@0 ; z ; z ; z ; z ; "
+                            "error FORG0005@0 ; error FORG0005@0 ; error FORG0005@0"},
+      {"if (/r/b) then name() else ()", "a ; a ; a ; r ; a ; b ; b ; a ; a ; a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(across_runs(c.query), c.expected) << c.query;
+  }
+}
+
+}  // namespace
