@@ -213,6 +213,33 @@ TEST(SchemaViolationRecording, UndeclaredElementsBelowAnEarlierLocationAreDroppe
   EXPECT_FALSE(without_location.findings[0].hint.has_value());
 }
 
+TEST(SchemaViolationRecording, SuppressionComparesLocationsByteWise) {
+  struct Case {
+    std::vector<std::optional<std::string>> accepted;  // earlier violations (not cvc-elt.1)
+    std::optional<std::string> undeclared;             // the cvc-elt.1 violation that follows
+    bool dropped;
+  };
+  const Case cases[] = {
+      {{"/Invoice/cac:A"}, "/Invoice/cac:A", true},       // the same location
+      {{"/Invoice/cac:A"}, "/Invoice/cac:AB/x:C", true},  // a prefix, though not at a step boundary
+      {{"/Invoice/cac:A/cbc:B"}, "/Invoice/cac:A", false},
+      {{"/Invoice/cac:B", "/Invoice/cac:A[2]"}, "/Invoice/cac:A/x", false},
+      {{"/Invoice/cac:B", "/Invoice/cac:A[2]"}, "/Invoice/cac:A[2]/x", true},
+      {{}, "/Invoice/x", false},
+      {{"/Invoice/cac:A"}, std::nullopt, false},  // no location: the empty text, prefixed by none
+      {{std::nullopt}, std::nullopt, true},
+      {{std::string(5000, 'n') + "a"}, std::string(5000, 'n') + "b", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<SchemaViolation> list;
+    for (const std::optional<std::string>& location : c.accepted) list.push_back({"[cvc-complex-type.2.4] x", location});
+    list.push_back({"[cvc-elt.1] 'x' undeclared", c.undeclared});
+    official::OfficialOutcome outcome;
+    record_schema_violations(list, outcome);
+    EXPECT_EQ(outcome.xsdErrors, c.accepted.size() + (c.dropped ? 0 : 1)) << c.undeclared.value_or("(none)");
+  }
+}
+
 struct TranslationCase {
   const char* message;
   const char* rule;

@@ -3,7 +3,8 @@
 #include "xsd/validate_schema.hpp"
 
 #include <array>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 
 #include "lib/template_fill.hpp"
 #include "platform/text/unicode.hpp"
@@ -50,34 +51,49 @@ constexpr TranslationRow kTranslations[] = {
     {Match::prefix, "cvc-pattern", "", false, messages::kPattern},
 };
 
-// Locations of accepted violations, kept so that "is an earlier location a byte-prefix
-// of this one" costs one walk along the new location, however many there are.
-class LocationTrie {
+// Locations of accepted violations. "Is an earlier location a byte-prefix of this one"
+// costs one walk along the new location: the hash of each of its prefixes is looked up,
+// and only a hash hit compares texts. Memory stays at the locations' own bytes, which a
+// trie with one node per byte would multiply many times over for long element names.
+class AcceptedLocations {
  public:
   bool has_prefix_of(std::string_view location) const {
-    std::size_t node = 0;
-    if (terminal_[node]) return true;
-    for (char c : location) {
-      auto it = edges_.find({node, c});
-      if (it == edges_.end()) return false;
-      node = it->second;
-      if (terminal_[node]) return true;
+    std::uint64_t hash = 0;
+    for (std::size_t length = 0;; ++length) {
+      auto [first, last] = by_hash_.equal_range(hash);
+      for (auto it = first; it != last; ++it) {
+        if (location.substr(0, length) == locations_[it->second]) return true;
+      }
+      if (length == location.size()) return false;
+      hash = step(hash, location[length]);
     }
-    return false;
   }
   void insert(std::string_view location) {
-    std::size_t node = 0;
-    for (char c : location) {
-      auto [it, added] = edges_.try_emplace({node, c}, terminal_.size());
-      if (added) terminal_.push_back(false);
-      node = it->second;
+    std::uint64_t hash = 0;
+    for (char c : location) hash = step(hash, c);
+    auto [first, last] = by_hash_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+      if (locations_[it->second] == location) return;
     }
-    terminal_[node] = true;
+    by_hash_.emplace(hash, locations_.size());
+    locations_.emplace_back(location);
   }
 
  private:
-  std::map<std::pair<std::size_t, char>, std::size_t> edges_;
-  std::vector<bool> terminal_ = {false};
+  // Two polynomial hashes modulo primes below 2^31, side by side in one key; a byte
+  // counts as its value + 1, so that prefixes of different lengths differ.
+  static std::uint64_t step(std::uint64_t hash, char c) {
+    constexpr std::uint64_t kPrimeHigh = 2'147'483'647;
+    constexpr std::uint64_t kPrimeLow = 2'147'483'629;
+    constexpr std::uint64_t kBase = 1'000'003;
+    const std::uint64_t byte = static_cast<unsigned char>(c) + 1;
+    const std::uint64_t high = ((hash >> 32) * kBase + byte) % kPrimeHigh;
+    const std::uint64_t low = ((hash & 0xFFFF'FFFF) * kBase + byte) % kPrimeLow;
+    return (high << 32) | low;
+  }
+
+  std::vector<std::string> locations_;
+  std::unordered_multimap<std::uint64_t, std::size_t> by_hash_;
 };
 
 void push_abort(official::OfficialOutcome& outcome, std::string_view failure) {
@@ -88,7 +104,7 @@ void push_abort(official::OfficialOutcome& outcome, std::string_view failure) {
 }  // namespace
 
 void record_schema_violations(const std::vector<SchemaViolation>& violations, official::OfficialOutcome& outcome) {
-  LocationTrie accepted;
+  AcceptedLocations accepted;
   for (const SchemaViolation& violation : violations) {
     TranslatedSchemaError translated = translate_schema_error(violation.message);
     std::string_view location = violation.path ? std::string_view(*violation.path) : std::string_view();
