@@ -2,6 +2,9 @@
 // huge arrays of other values) is refused at its first wrong token without a tree.
 #include "page_texts.hpp"
 
+#include <cstddef>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "file_reading.hpp"
@@ -12,11 +15,52 @@ namespace {
 
 constexpr std::uint64_t kPageFileLimit = 256 * kMiB;
 
+// A byte iterator that records how far the JSON reader has read, so that a refusal from
+// inside the event handler can name its line and column as the reader's own errors do.
+class CountingIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CountingIterator(const char* at, const char** furthest) : at_(at), furthest_(furthest) {}
+  reference operator*() const { return *at_; }
+  CountingIterator& operator++() {
+    ++at_;
+    if (at_ > *furthest_) *furthest_ = at_;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+  bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
+
+ private:
+  const char* at_;
+  const char** furthest_;
+};
+
+// " at line L column C" for the bytes read so far (lines counted from 1, the column in
+// bytes of the current line).
+std::string position_text(std::string_view read) {
+  std::size_t line_start = read.rfind('\n');
+  std::size_t lines = 1;
+  for (char c : read) lines += c == '\n' ? 1 : 0;
+  std::size_t column = line_start == std::string_view::npos ? read.size() : read.size() - line_start - 1;
+  return " at line " + std::to_string(lines) + " column " + std::to_string(column);
+}
+
 // Accepts exactly one array of strings; anything else stops the parse with a reason.
 class PageTextsReader : public nlohmann::json_sax<nlohmann::json> {
  public:
   std::vector<std::string> texts;
   std::string reason;
+  bool wrong_type = false;  // the reason is our own (the reader's errors carry their position)
 
   bool null() override { return wrong("null"); }
   bool boolean(bool) override { return wrong("a boolean"); }
@@ -50,6 +94,7 @@ class PageTextsReader : public nlohmann::json_sax<nlohmann::json> {
 
  private:
   bool wrong(std::string_view what) {
+    wrong_type = true;
     reason = in_array_ ? "invalid type: " + std::string(what) + " at element " + std::to_string(count_ + 1) +
                              ", expected a string"
                        : "invalid type: " + std::string(what) + ", expected an array of strings";
@@ -69,9 +114,15 @@ PageTextsOutcome parse_page_texts(std::string_view bytes) {
     return PageTextsFailure{"expected value at line 1 column 1 (byte-order mark is not allowed)"};
   }
   PageTextsReader reader;
-  bool ok = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &reader, nlohmann::json::input_format_t::json,
-                                      true, false);
-  if (!ok) return PageTextsFailure{reader.reason.empty() ? "invalid JSON" : reader.reason};
+  const char* furthest = bytes.data();
+  CountingIterator first(bytes.data(), &furthest);
+  CountingIterator last(bytes.data() + bytes.size(), &furthest);
+  bool ok = nlohmann::json::sax_parse(first, last, &reader, nlohmann::json::input_format_t::json, true, false);
+  if (!ok && reader.reason.empty()) return PageTextsFailure{"invalid JSON"};
+  if (!ok && reader.wrong_type) {
+    reader.reason += position_text(bytes.substr(0, static_cast<std::size_t>(furthest - bytes.data())));
+  }
+  if (!ok) return PageTextsFailure{reader.reason};
   return std::move(reader.texts);
 }
 
