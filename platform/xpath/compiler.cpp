@@ -290,10 +290,6 @@ class Compiler {
         compile_list(e.kids);
         rewrite_descendant(e);
         return;
-      case Op::map_ctor:
-      case Op::array_ctor:
-      case Op::lookup:
-        raise("XPST0003", "maps and arrays are not supported", e.pos);
       default:
         compile_list(e.kids);
         compile_list(e.preds);

@@ -48,17 +48,34 @@ Item atomize_item(const DocumentStore& store, const Item& item) {
   return Item::untyped(node_string(store, n));
 }
 
+namespace {
+
+// Arrays atomize to the atomized values of their members, in order.
+void atomize_into(const DocumentStore& store, const Item& i, Sequence& out) {
+  if (i.is_function() && i.as_function()->kind == FunctionItem::Kind::array) {
+    for (const Sequence& m : i.as_function()->members) {
+      for (const Item& x : m) atomize_into(store, x, out);
+    }
+    return;
+  }
+  out.push_back(atomize_item(store, i));
+}
+
+}  // namespace
+
 Sequence atomize(const DocumentStore& store, const Sequence& seq) {
   Sequence out;
   out.reserve(seq.size());
-  for (const Item& i : seq) out.push_back(atomize_item(store, i));
+  for (const Item& i : seq) atomize_into(store, i, out);
   return out;
 }
 
 std::optional<Item> atomize_optional(const EvalContext& cx, const Sequence& seq) {
-  if (seq.empty()) return std::nullopt;
-  if (seq.size() > 1) raise("XPTY0004", "a sequence of more than one item is not allowed here");
-  return atomize_item(cx.store, seq[0]);
+  if (seq.size() == 1 && !seq[0].is_function()) return atomize_item(cx.store, seq[0]);
+  const Sequence flat = atomize(cx.store, seq);
+  if (flat.empty()) return std::nullopt;
+  if (flat.size() > 1) raise("XPTY0004", "a sequence of more than one item is not allowed here");
+  return flat[0];
 }
 
 bool ebv(const DocumentStore&, const Sequence& seq) {
@@ -256,7 +273,9 @@ bool matches_item(const EvalContext& cx, const Item& item, const ItemTest& t) {
     case K::function:
       return item.is_function() && function_matches(*item.as_function(), t);
     case K::map:
+      return is_map(item);
     case K::array:
+      return is_array(item);
     case K::namespace_node:
       return false;
     default:
@@ -856,6 +875,63 @@ Sequence value_of(const ConstantValue& c) {
   return out;
 }
 
+Sequence eval_map(const Expr& e, EvalContext& cx) {
+  std::vector<std::pair<Item, Sequence>> entries;
+  for (std::size_t i = 0; i + 1 < e.kids.size(); i += 2) {
+    const Sequence key = atomize(cx.store, eval_guarded(*e.kids[i], cx));
+    if (key.size() != 1) raise("XPTY0004", "a map key must be one atomic value", e.kids[i]->pos);
+    entries.emplace_back(key[0], eval_guarded(*e.kids[i + 1], cx));
+  }
+  Item map = make_map(std::move(entries));
+  if (map.as_function()->entries.size() * 2 != e.kids.size()) {
+    raise("XQDY0137", "a map constructor with duplicate keys", e.pos);
+  }
+  return {map};
+}
+
+Sequence eval_array(const Expr& e, EvalContext& cx) {
+  std::vector<Sequence> members;
+  if (e.arity == 1) {
+    for (Item& i : eval_guarded(*e.kids[0], cx)) members.push_back(Sequence{std::move(i)});
+  } else {
+    for (const ExprPtr& k : e.kids) members.push_back(eval_guarded(*k, cx));
+  }
+  return {make_array(std::move(members))};
+}
+
+// E?key over maps and arrays: 0 name, 1 integer, 2 expression, 3 wildcard.
+Sequence eval_lookup(const Expr& e, EvalContext& cx) {
+  const Sequence base = eval_guarded(*e.kids[0], cx);
+  Sequence keys;
+  if (e.arity == 0 || e.arity == 1) {
+    keys.push_back(e.value);
+  } else if (e.arity == 2) {
+    keys = atomize(cx.store, eval_guarded(*e.kids[1], cx));
+  }
+  Sequence out;
+  auto append = [&](const Sequence& s) { out.insert(out.end(), s.begin(), s.end()); };
+  for (const Item& b : base) {
+    if (!is_map(b) && !is_array(b)) raise("XPTY0004", "'?' needs a map or an array", e.pos);
+    const FunctionItem& f = *b.as_function();
+    if (e.arity == 3) {
+      if (is_map(b)) {
+        for (const auto& entry : f.entries) append(entry.second);
+      } else {
+        for (const Sequence& m : f.members) append(m);
+      }
+      continue;
+    }
+    for (const Item& k : keys) {
+      if (is_map(b)) {
+        if (const Sequence* v = map_get(f, k)) append(*v);
+      } else {
+        append(array_member(f, k));
+      }
+    }
+  }
+  return out;
+}
+
 Sequence eval_node(const Expr& e, EvalContext& cx) {
   switch (e.op) {
     case Op::literal:
@@ -968,10 +1044,13 @@ Sequence eval_node(const Expr& e, EvalContext& cx) {
       return eval_inline_fn(e, cx);
     case Op::fn_ref:
       return eval_fn_ref(e, cx);
-    case Op::placeholder:
     case Op::map_ctor:
+      return eval_map(e, cx);
     case Op::array_ctor:
+      return eval_array(e, cx);
     case Op::lookup:
+      return eval_lookup(e, cx);
+    case Op::placeholder:
       break;
   }
   raise("XPST0003", "unsupported expression", e.pos);
@@ -1041,6 +1120,17 @@ Sequence call_function(EvalContext& cx, const FunctionItem& f, std::vector<Seque
         full.push_back(f.hole[i] ? std::move(args[next++]) : f.bound[i]);
       }
       return call_function(cx, *f.target, std::move(full), pos);
+    }
+    case FunctionItem::Kind::map: {
+      auto key = atomize_optional(cx, args[0]);
+      if (!key) raise("XPTY0004", "a map is called with one key", pos);
+      const Sequence* v = map_get(f, *key);
+      return v ? *v : Sequence{};
+    }
+    case FunctionItem::Kind::array: {
+      auto index = atomize_optional(cx, args[0]);
+      if (!index) raise("XPTY0004", "an array is called with one position", pos);
+      return array_member(f, *index);
     }
     case FunctionItem::Kind::inline_fn:
       break;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 namespace quorvel::platform::xpath {
 
 struct FunctionItem {
-  enum class Kind : std::uint8_t { builtin, inline_fn, partial, constructor };
+  enum class Kind : std::uint8_t { builtin, inline_fn, partial, constructor, map, array };
   Kind kind = Kind::builtin;
   int arity = 0;
   const FunctionDef* def = nullptr;  // builtin
@@ -30,7 +31,30 @@ struct FunctionItem {
   std::size_t focus_position = 1;
   std::size_t focus_size = 1;
   AtomicType ctor_type = AtomicType::string;
+  std::vector<std::pair<Item, Sequence>> entries;  // map, in insertion order
+  std::unordered_multimap<std::size_t, std::size_t> index;  // map: bucket hash -> entry
+  std::vector<Sequence> members;                   // array
 };
+
+// A hash bucket for atomic values: values that may compare equal (numbers after promotion,
+// instants in any timezone) share it; equality inside a bucket is decided by comparing.
+std::string atomic_bucket(const Item& v, int implicit_tz);
+inline std::size_t bucket_hash(const Item& v) { return std::hash<std::string>()(atomic_bucket(v, 0)); }
+
+// Maps and arrays (function items of arity one). make_map keeps the first of duplicate keys
+// unless `last_wins`.
+Item make_map(std::vector<std::pair<Item, Sequence>> entries, bool last_wins = false);
+// A map from entries whose keys are known to be distinct, with their bucket index.
+Item make_map_distinct(std::vector<std::pair<Item, Sequence>> entries,
+                       std::unordered_multimap<std::size_t, std::size_t> index);
+Item make_array(std::vector<Sequence> members);
+bool is_map(const Item& i);
+bool is_array(const Item& i);
+// op:same-key: keys are equal as values of one comparable kind, NaN equal to NaN.
+bool same_key(const Item& a, const Item& b);
+const Sequence* map_get(const FunctionItem& map, const Item& key);
+// The member at a 1-based xs:integer position, or FOAY0001.
+const Sequence& array_member(const FunctionItem& array, const Item& position);
 
 struct EvalContext {
   EvalContext(const DocumentStore& s, std::shared_ptr<const CompiledQuery> o)

@@ -16,6 +16,8 @@ using FunctionImpl = Sequence (*)(EvalContext& cx, std::vector<Sequence>& args);
 inline constexpr std::string_view kFnNs = "http://www.w3.org/2005/xpath-functions";
 inline constexpr std::string_view kMathNs = "http://www.w3.org/2005/xpath-functions/math";
 inline constexpr std::string_view kXsNs = "http://www.w3.org/2001/XMLSchema";
+inline constexpr std::string_view kMapNs = "http://www.w3.org/2005/xpath-functions/map";
+inline constexpr std::string_view kArrayNs = "http://www.w3.org/2005/xpath-functions/array";
 inline constexpr std::string_view kErrNs = "http://www.w3.org/2005/xqt-errors";
 
 struct FunctionDef {
@@ -35,6 +37,7 @@ std::span<const FunctionDef> node_functions();
 std::span<const FunctionDef> datetime_functions();
 std::span<const FunctionDef> regex_functions();
 std::span<const FunctionDef> higher_order_functions();
+std::span<const FunctionDef> map_array_functions();
 
 // The function of that name admitting that arity, or nullptr.
 const FunctionDef* find_function(std::string_view ns, std::string_view local, int arity);

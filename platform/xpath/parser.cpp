@@ -762,12 +762,50 @@ class Parser {
         call->kids.push_back(std::move(e));
         parse_arguments(*call);
         e = std::move(call);
-      } else if (peek_char() == '?' ) {
-        fail("lookup expressions are not supported");
+      } else if (peek_char() == '?' && peek_char(1) != '?') {
+        count_chain(links);
+        ++p_;
+        e = parse_key_specifier(std::move(e), pos);
       } else {
         return e;
       }
     }
+  }
+
+  // After "?": NCName, integer, parenthesised expression or "*". The lookup's arity says
+  // which: 0 name, 1 integer (both in value), 2 expression (kids[1]), 3 wildcard.
+  ExprPtr parse_key_specifier(ExprPtr base, std::uint32_t pos) {
+    ExprPtr e = make_expr(Op::lookup, pos);
+    e->kids.push_back(std::move(base));
+    skip_ws();
+    const char c = peek_char();
+    if (c == '*') {
+      ++p_;
+      e->arity = 3;
+    } else if (c == '(') {
+      ++p_;
+      e->arity = 2;
+      if (accept(")")) {
+        e->kids.push_back(make_expr(Op::empty, pos));
+      } else {
+        e->kids.push_back(parse_expr());
+        expect(")");
+      }
+    } else if (is_digit(c)) {
+      const std::size_t start = p_;
+      while (is_digit(peek_char())) ++p_;
+      auto v = Integer::parse(s_.substr(start, p_ - start));
+      if (!v) fail("key too large", start);
+      e->arity = 1;
+      e->value = Item::integer(*v);
+    } else {
+      const std::size_t n = ncname_length(p_);
+      if (n == 0) fail("expected a key after '?'");
+      e->arity = 0;
+      e->value = Item::string(std::string(s_.substr(p_, n)));
+      p_ += n;
+    }
+    return e;
   }
 
   void parse_arguments(Expr& call) {
@@ -824,11 +862,51 @@ class Parser {
       ++p_;
       return make_expr(Op::context_item, pos);
     }
-    if (c == '?') fail("unary lookup is not supported");
+    if (c == '?') {
+      ++p_;
+      return parse_key_specifier(make_expr(Op::context_item, pos), pos);
+    }
+    if (c == '[') {
+      Depth guard(*this);
+      ++p_;
+      ExprPtr e = make_expr(Op::array_ctor, pos);
+      if (!accept("]")) {
+        do {
+          e->kids.push_back(parse_expr_single());
+        } while (accept(","));
+        expect("]");
+      }
+      return e;
+    }
     if (at_keyword_then("function", "(")) return parse_inline_function();
-    if (at_keyword_then("map", "{")) fail("map constructors are not supported");
-    if (at_keyword_then("array", "{") || at_keyword_then("array", "[")) {
-      fail("array constructors are not supported");
+    if (at_keyword_then("map", "{")) {
+      Depth guard(*this);
+      accept_keyword("map");
+      expect("{");
+      ExprPtr e = make_expr(Op::map_ctor, pos);
+      if (!accept("}")) {
+        do {
+          e->kids.push_back(parse_expr_single());
+          expect(":");
+          e->kids.push_back(parse_expr_single());
+        } while (accept(","));
+        expect("}");
+      }
+      return e;
+    }
+    if (at_keyword_then("array", "{")) {
+      Depth guard(*this);
+      accept_keyword("array");
+      expect("{");
+      ExprPtr e = make_expr(Op::array_ctor, pos);
+      e->arity = 1;  // curly: every item of the content is a member
+      if (accept("}")) {
+        e->kids.push_back(make_expr(Op::empty, pos));
+      } else {
+        e->kids.push_back(parse_expr());
+        expect("}");
+      }
+      return e;
     }
     std::string name = scan_eqname();
     if (name.empty()) fail("expected an expression");

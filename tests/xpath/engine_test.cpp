@@ -145,6 +145,11 @@ TEST_F(Engine, EvaluatesExpressions) {
       {"contains-token('a b  c', 'b')", "true"},
       {"//cac:InvoiceLine[cbc:ID = '2']/cbc:LineExtensionAmount/@currencyID/string()", "EUR"},
       {"count(//*[starts-with(local-name(), 'Invoice')])", "4"},
+      {"map{'a': 1, 'b': (2, 3)}?b", "2|3"},
+      {"[1, (2, 3), 4]?2, array:size([1, (2, 3)])", "2|3|2"},
+      {"map:merge((map{1: 'a'}, map{1: 'b'}))(1), map:size(map:merge(for $i in 1 to 100 return map{$i: $i}))", "a|100"},
+      {"sum([1, [2, 3]]), deep-equal([1, map{'k': 2}], [1, map{'k': 2}])", "6|true"},
+      {"for-each([3, 4], function($x) { $x })", "<FOTY0014>"},
   };
   for (const Case& c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
 }

@@ -20,19 +20,15 @@ namespace xt = quorvel::platform::xmltree;
 
 namespace {
 
-// Test sets of features the engine leaves out (maps, arrays, JSON, serialization, parsing
-// XML at run time, collections, documents by URI, formatting, other collations, XQuery-only
-// functions).
+// Test sets of features the engine leaves out (JSON, serialization, parsing XML at run time,
+// collections, documents by URI, formatting, other collations, XQuery-only functions).
 const char* const kExcludedSets[] = {
-    "map-", "array-", "fn-parse-json", "fn-json", "fn-xml-to-json", "fn-serialize",
-    "fn-parse-xml", "fn-transform", "fn-load-xquery-module", "fn-collection", "fn-uri-collection",
-    "fn-unparsed-text", "fn-doc", "fn-format-", "fn-collation-key", "fn-random-number-generator",
-    "fn-apply", "fn-analyze-string", "fn-available-environment-variables", "fn-environment-variable",
-    "fn-parse-ietf-date", "fn-element-with-id", "fn-id", "fn-idref", "fn-default-collation",
-    "fn-default-language", "op-same-key", "prod-ArrayTest", "prod-CurlyArrayConstructor",
-    "prod-SquareArrayConstructor", "prod-MapConstructor", "prod-MapTest", "prod-Lookup",
-    "prod-UnaryLookup", "misc-JsonTestSuite", "misc-Serialization", "misc-HigherOrderFunctions",
-    "prod-Annotation",
+    "fn-parse-json", "fn-json", "fn-xml-to-json", "fn-serialize", "fn-parse-xml", "fn-transform",
+    "fn-load-xquery-module", "fn-collection", "fn-uri-collection", "fn-unparsed-text", "fn-doc",
+    "fn-format-", "fn-collation-key", "fn-random-number-generator", "fn-analyze-string",
+    "fn-available-environment-variables", "fn-environment-variable", "fn-parse-ietf-date",
+    "fn-element-with-id", "fn-id", "fn-idref", "fn-default-collation", "fn-default-language",
+    "misc-JsonTestSuite", "misc-Serialization", "prod-Annotation",
 };
 
 // Features an engine of our scope does not provide.

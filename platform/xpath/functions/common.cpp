@@ -155,7 +155,8 @@ const std::unordered_multimap<Key, const FunctionDef*, KeyHash>& table() {
   static const auto* t = [] {
     auto* m = new std::unordered_multimap<Key, const FunctionDef*, KeyHash>();
     for (auto area : {string_functions(), numeric_functions(), sequence_functions(), node_functions(),
-                      datetime_functions(), regex_functions(), higher_order_functions()}) {
+                      datetime_functions(), regex_functions(), higher_order_functions(),
+                      map_array_functions()}) {
       for (const FunctionDef& d : area) m->emplace(Key{d.ns, d.local}, &d);
     }
     return m;

@@ -72,32 +72,13 @@ Sequence f_exactly_one(EvalContext&, std::vector<Sequence>& a) {
   return std::move(a[0]);
 }
 
-// A hash key under which equal atomic values meet (numbers by their double value).
-std::string equality_key(const Item& v, int implicit_tz) {
-  if (is_numeric(v.type())) {
-    // float precision: values that compare equal after promotion share the bucket
-    const double d = numeric_to_double(v);
-    if (std::isnan(d)) return "n:NaN";
-    return "n:" + double_string(d == 0 ? 0.0 : d, true);
-  }
-  if (type_info(v.type()).storage == Storage::date_time) {
-    // equal instants share the bucket whatever their timezones
-    return "t:" + date_time_seconds(v.as_date_time(), implicit_tz).normalized().to_canonical();
-  }
-  if (type_info(v.type()).storage == Storage::duration) {
-    return "d:" + std::to_string(v.as_duration().months) + ":" + v.as_duration().seconds.normalized().to_canonical();
-  }
-  if (is_string_like(v.type())) return "s:" + v.as_string();
-  return std::string(type_name(primitive(v.type()))) + ":" + atomic_string(v);
-}
-
 Sequence f_distinct_values(EvalContext& cx, std::vector<Sequence>& a) {
   if (a.size() > 1) check_collation(cx, a[1]);
   Sequence out;
   std::unordered_map<std::string, std::vector<std::size_t>> seen;
   for (const Item& i : a[0]) {
     const Item v = atomize_item(cx.store, i);
-    auto& bucket = seen[equality_key(v, cx.implicit_tz)];
+    auto& bucket = seen[atomic_bucket(v, cx.implicit_tz)];
     bool dup = false;
     for (std::size_t k : bucket) {
       if (atomic_equal(out[k], v, cx.implicit_tz, true)) {
@@ -128,8 +109,44 @@ Sequence f_index_of(EvalContext& cx, std::vector<Sequence>& a) {
 
 bool deep_equal_nodes(const EvalContext& cx, const NodeRef& x, const NodeRef& y);
 
+bool deep_equal_sequences(const EvalContext& cx, const Sequence& a, const Sequence& b);
+
+// Maps are equal with the same keys and deep-equal values, arrays member by member.
+bool deep_equal_functions(const EvalContext& cx, const Item& x, const Item& y) {
+  check_stack(cx);
+  if (is_map(x) && is_map(y)) {
+    const FunctionItem& a = *x.as_function();
+    const FunctionItem& b = *y.as_function();
+    if (a.entries.size() != b.entries.size()) return false;
+    for (const auto& [k, v] : a.entries) {
+      const Sequence* w = map_get(b, k);
+      if (w == nullptr || !deep_equal_sequences(cx, v, *w)) return false;
+    }
+    return true;
+  }
+  if (is_array(x) && is_array(y)) {
+    const auto& a = x.as_function()->members;
+    const auto& b = y.as_function()->members;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (!deep_equal_sequences(cx, a[i], b[i])) return false;
+    }
+    return true;
+  }
+  if (is_map(x) || is_map(y) || is_array(x) || is_array(y)) return false;
+  raise("FOTY0015", "deep-equal() of function items");
+}
+
 bool deep_equal_items(const EvalContext& cx, const Item& x, const Item& y) {
-  if (x.is_function() || y.is_function()) raise("FOTY0015", "deep-equal() of function items");
+  if (x.is_function() || y.is_function()) {
+    if (x.is_function() != y.is_function()) {
+      if ((x.is_function() && !is_map(x) && !is_array(x)) || (y.is_function() && !is_map(y) && !is_array(y))) {
+        raise("FOTY0015", "deep-equal() of function items");
+      }
+      return false;
+    }
+    return deep_equal_functions(cx, x, y);
+  }
   if (x.is_atomic() != y.is_atomic()) return false;
   if (x.is_atomic()) return atomic_equal(x, y, cx.implicit_tz, true);
   return deep_equal_nodes(cx, x.as_node(), y.as_node());
@@ -191,23 +208,24 @@ bool deep_equal_nodes(const EvalContext& cx, const NodeRef& x, const NodeRef& y)
   return true;
 }
 
+bool deep_equal_sequences(const EvalContext& cx, const Sequence& a, const Sequence& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!deep_equal_items(cx, a[i], b[i])) return false;
+  }
+  return true;
+}
+
 Sequence f_deep_equal(EvalContext& cx, std::vector<Sequence>& a) {
   if (a.size() > 2) check_collation(cx, a[2]);
-  if (a[0].size() != a[1].size()) return boolean(false);
-  for (std::size_t i = 0; i < a[0].size(); ++i) {
-    if (!deep_equal_items(cx, a[0][i], a[1][i])) return boolean(false);
-  }
-  return boolean(true);
+  return boolean(deep_equal_sequences(cx, a[0], a[1]));
 }
 
 // Atomized values for sum/avg/min/max: untypedAtomic becomes xs:double.
 Sequence aggregate_values(const EvalContext& cx, const Sequence& s) {
-  Sequence out;
-  out.reserve(s.size());
-  for (const Item& i : s) {
-    Item v = atomize_item(cx.store, i);
+  Sequence out = atomize(cx.store, s);
+  for (Item& v : out) {
     if (v.type() == AtomicType::untyped_atomic) v = cast_atomic(v, AtomicType::double_);
-    out.push_back(std::move(v));
   }
   return out;
 }
