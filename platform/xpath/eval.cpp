@@ -537,8 +537,46 @@ Sequence eval_step(const Expr& e, EvalContext& cx) {
   return items;
 }
 
+// E//@name, that is slash(slash(E, descendant-or-self::node()), attribute step): the
+// attributes of the elements below E's nodes read in one walk, instead of one attribute
+// step with its own sequence per node. False (nothing done) when the shape differs, when
+// the step's predicates ask for position, or when E gives other items than nodes (the
+// general path then raises the error).
+bool descendant_attributes(const Expr& e, EvalContext& cx, Sequence& out) {
+  const Expr& left = *e.kids[0];
+  const Expr& step = *e.kids[1];
+  if (step.op != Op::step || step.axis != Axis::attribute || step.needs_focus_positional ||
+      left.op != Op::slash || left.constant_slot >= 0) {
+    return false;
+  }
+  const Expr& all = *left.kids[1];
+  if (all.op != Op::step || all.axis != Axis::descendant_or_self || all.test.kind != ItemTest::Kind::any_node ||
+      !all.preds.empty()) {
+    return false;
+  }
+  const Sequence base = eval_guarded(*left.kids[0], cx);
+  if (!std::all_of(base.begin(), base.end(), [](const Item& i) { return i.is_node(); })) return false;
+  const ItemTest& t = step.test;
+  const NameMatch match{step.any_local, step.any_ns, t.local, t.ns};
+  for (const Item& i : base) {
+    const NodeRef& from = i.as_node();
+    if (from.is_attribute()) continue;  // an attribute has no attributes
+    const xmltree::Document& d = tree_of(cx, from);
+    for (NodeId c = from.node, end = d.subtree_end(from.node); c < end; ++c) {
+      if (d.kind(c) != NodeKind::element) continue;
+      for (const xmltree::Attribute& a : d.attributes(c)) {
+        if (attribute_matches(a, t, match)) out.push_back(Item::node({from.doc, c, d.attribute_index(a) + 1}));
+      }
+    }
+  }
+  if (!step.preds.empty()) apply_predicates(step.preds, out, cx);
+  if (base.size() > 1) sort_nodes(out);
+  return true;
+}
+
 // E1/E2
 Sequence eval_slash(const Expr& e, EvalContext& cx) {
+  if (Sequence found; descendant_attributes(e, cx, found)) return found;
   Sequence left = eval_guarded(*e.kids[0], cx);
   const Expr& right = *e.kids[1];
   Sequence out;
