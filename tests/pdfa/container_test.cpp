@@ -168,12 +168,19 @@ TEST(ContainerFindings, GroupFindingCarriesItsHintAndLayers) {
   EXPECT_EQ(f[0].layer, "PDF/A-3");
   EXPECT_EQ(f[0].hint, "Anforderung nach ISO 19005-3 (PDF/A-3), die ZUGFeRD/Factur-X voraussetzt.");
   info.invoiceAttachment.reset();
-  f = container_findings(info, std::nullopt, std::nullopt);
-  ASSERT_EQ(f.size(), 1u);
-  EXPECT_EQ(f[0].layer, "Hybrid");
-  EXPECT_EQ(f[0].hint,
-            "Seit 01.01.2025 müssen inländische B2B-Rechnungen empfangen werden können; reine PDF-Rechnungen gelten "
-            "als „sonstige Rechnung“.");
+  info.attachments[0].isInvoiceXml = false;
+  // The no-invoice finding keeps its hint whether or not an unloadable invoice file is named.
+  for (bool unloaded : {false, true}) {
+    if (unloaded) info.attachments[0].notExtracted = "Nicht geladen: Die Datei ist größer als 64 MB.";
+    f = container_findings(info, std::nullopt, std::nullopt);
+    ASSERT_EQ(f.size(), 1u) << unloaded;
+    EXPECT_EQ(f[0].rule, "HYB-01") << unloaded;
+    EXPECT_EQ(f[0].layer, "Hybrid") << unloaded;
+    EXPECT_EQ(f[0].hint,
+              "Seit 01.01.2025 müssen inländische B2B-Rechnungen empfangen werden können; reine PDF-Rechnungen "
+              "gelten als „sonstige Rechnung“.")
+        << unloaded;
+  }
 }
 
 TEST(ContainerFindings, ConformanceLevelsNormalised) {

@@ -37,7 +37,7 @@ const pdf::EmbeddedFile* unloaded_invoice_file(const pdf::PdfInfo& info) {
 void push_no_invoice(Findings& out, const pdf::PdfInfo& info) {
   if (const auto* file = unloaded_invoice_file(info)) {
     push_pdf_finding(out, kError, "HYB-01", msg::kLayerHybrid,
-                     fill(msg::kInvoiceXmlNotLoaded, {file->name, *file->notExtracted}));
+                     fill(msg::kInvoiceXmlNotLoaded, {file->name, *file->notExtracted}), msg::kNoInvoiceXmlHint);
     return;
   }
   push_pdf_finding(out, kError, "HYB-01", msg::kLayerHybrid, std::string(msg::kNoInvoiceXml),
