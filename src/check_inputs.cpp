@@ -61,8 +61,12 @@ Findings merge_findings(Findings own, Findings official_findings, const official
 }
 
 Findings guarded_own_findings(const ubl::Invoice& invoice) {
+  return guarded_own_findings(invoice, static_cast<OwnChecks>(validate::validate_invoice));
+}
+
+Findings guarded_own_findings(const ubl::Invoice& invoice, OwnChecks checks) {
   try {
-    return validate::validate_invoice(invoice);
+    return checks(invoice);
   } catch (const Panic&) {
     // The panic line is on stderr already.
   } catch (const std::exception& error) {

@@ -70,4 +70,8 @@ Findings merge_findings(Findings own, Findings official, const official::Officia
 // The own findings of the plausibility checks, or the one "INTERN" finding when they fail.
 Findings guarded_own_findings(const ubl::Invoice& invoice);
 
+// The same with other checks in place of the plausibility checks, so that the guard can be tested.
+using OwnChecks = Findings (*)(const ubl::Invoice&);
+Findings guarded_own_findings(const ubl::Invoice& invoice, OwnChecks checks);
+
 }  // namespace quorvel::app

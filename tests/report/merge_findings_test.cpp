@@ -1,7 +1,10 @@
 // The merge of own and official findings of an XML analysis.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "check_inputs.hpp"
+#include "platform/base/panic.hpp"
 
 namespace quorvel::app {
 namespace {
@@ -68,6 +71,31 @@ TEST(MergeFindings, OwnBrDeStaysWhenNoXrechnungRuleSetReported) {
   Findings merged = merge_findings(own, {f("BR-DE-15", "amtlich")}, applied(true));
   ASSERT_EQ(merged.size(), 1u);
   EXPECT_EQ(merged[0].message, "Leitweg");
+}
+
+Findings panicking_checks(const ubl::Invoice&) {
+  Findings partial{f("BR-16", "teilweise")};
+  panic("kaputt");
+}
+Findings throwing_checks(const ubl::Invoice&) { throw std::runtime_error("bibliothek"); }
+
+// A failure inside the own checks drops their partial results for exactly the internal
+// finding; the panic line is on stderr and the run goes on.
+TEST(OwnFindings, FailureGivesExactlyTheInternalFinding) {
+  const Finding internal{"warning", "INTERN", "Plausibilität",
+                         "Die zusätzlichen Plausibilitätsprüfungen konnten für diese Datei nicht ausgeführt werden "
+                         "(ungewöhnliche Werte).",
+                         std::nullopt, std::nullopt};
+  for (OwnChecks checks : {panicking_checks, throwing_checks}) {
+    testing::internal::CaptureStderr();
+    Findings own = guarded_own_findings(ubl::Invoice{}, checks);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(own, Findings{internal});
+    EXPECT_TRUE(err.starts_with("quorvel: panicked at ")) << err;
+    // The internal finding is kept by the merge, ahead of the official findings.
+    Findings merged = merge_findings(own, {f("BR-CO-10", "amtlich")}, applied());
+    EXPECT_EQ(rules_of(merged), (std::vector<std::string>{"INTERN", "BR-CO-10"}));
+  }
 }
 
 }  // namespace
