@@ -125,6 +125,21 @@ TEST(XmpFields, LastMatchWinsAndEmptyValues) {
   EXPECT_EQ(info.fxNamespace, "urn:zugferd:pdfa:CrossIndustryDocument:invoice:2p0#");
 }
 
+TEST(XmpFields, OnlyALeadingTextChildIsTheValue) {
+  const std::string body =
+      "<rdf:Description xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" pdfaid:part=\"3\">"
+      "<pdfaid:part><!-- zwei -->2</pdfaid:part><pdfaid:conformance>B<!-- x -->A</pdfaid:conformance>"
+      "</rdf:Description><rdf:Description xmlns:fx=\"urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#\">"
+      "<fx:DocumentType>INVOICE</fx:DocumentType><fx:DocumentType><!-- c -->ORDER</fx:DocumentType>"
+      "</rdf:Description>";
+  PdfWriter w = hybrid_writer();
+  w.set(kMetadata, PdfWriter::stream("/Type/Metadata", xmp_packet(body)));
+  PdfInfo info = read_ok(w.finish());
+  EXPECT_EQ(info.pdfaPart, "3");         // a comment first: no text, the value is kept
+  EXPECT_EQ(info.pdfaConformance, "B");  // the first child's text alone
+  EXPECT_FALSE(info.fxDocumentType);     // a comment first: no text, the value becomes none
+}
+
 TEST(XmpFields, MetadataThatIsNoStreamOrTooLarge) {
   PdfWriter w = hybrid_writer();
   w.set(kMetadata, "<</Type/Metadata>>");

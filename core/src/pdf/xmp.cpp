@@ -61,11 +61,19 @@ OptText trimmed_or_none(std::optional<std::string_view> text) {
   return std::string(trim_white_space(*text));
 }
 
+// An element's value is its first child when that is text; text after a comment or a
+// child element is no value of the element itself.
+std::optional<std::string_view> leading_text(Node e) {
+  Node first = e.first_child();
+  if (!first || first.kind() != xml::NodeKind::Text) return std::nullopt;
+  return first.content();
+}
+
 void walk_xmp_tree(const xml::XmlDocument& doc, PdfInfo& info) {
   Node top = doc.document_node();
   for (Node e = xml::next_in_subtree(top, top); e; e = xml::next_in_subtree(e, top)) {
     if (!e.is_element()) continue;
-    auto text = e.first_text_child();
+    auto text = leading_text(e);
     if (OptText* f = pdfa_field(info, e.namespace_uri(), e.local_name())) {
       if (text && !is_blank(*text)) *f = std::string(trim_white_space(*text));
     }
