@@ -125,6 +125,25 @@ TEST(XmpFields, LastMatchWinsAndEmptyValues) {
   EXPECT_EQ(info.fxNamespace, "urn:zugferd:pdfa:CrossIndustryDocument:invoice:2p0#");
 }
 
+TEST(EmbeddedFiles, MimeTypeEscapesAsWrittenInTheFile) {
+  struct Case {
+    std::string written;
+    std::string mime;
+  } cases[] = {{"/text#2Fxml", "text/xml"},
+               {"/application#", "application#"},
+               {"/a#zz", "a#zz"},
+               {"/text#4", std::string("text\x04", 5)},
+               {"/#+F", std::string("\x0F", 1)},
+               {"/a#2341", "a#41"}};  // "#23" is one escape, decoded once
+  for (const auto& c : cases) {
+    PdfWriter w = hybrid_writer();
+    w.set(kEmbedded, PdfWriter::stream("/Type/EmbeddedFile /Subtype" + c.written, kCiiInvoice));
+    PdfInfo info = read_ok(w.finish());
+    ASSERT_EQ(info.attachments.size(), 1u) << c.written;
+    EXPECT_EQ(info.attachments[0].mime, c.mime) << c.written;
+  }
+}
+
 TEST(XmpFields, OnlyALeadingTextChildIsTheValue) {
   const std::string body =
       "<rdf:Description xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" pdfaid:part=\"3\">"

@@ -113,17 +113,20 @@ std::optional<EmbeddedFile> read_file_spec(const Document& doc, Handle spec, con
     return std::nullopt;
   }
   if (kind_of(stream) != ::ot_stream) return std::nullopt;
-  if (auto mime = name_text(direct_entry(stream, "/Subtype"))) file.mime = decode_name_escapes(*mime);
+  // qpdf has already decoded the valid "#xx" escapes of the name and left a NUL byte
+  // where a "#" began no valid escape: only those are decoded here, so no escape is
+  // decoded twice and "a#zz" or "text#4" keep their "#".
+  if (auto mime = name_text(direct_entry(stream, "/Subtype"))) file.mime = decode_name_escapes(*mime, '\0');
   load_content(doc, stream, file, total);
   return file;
 }
 
 }  // namespace
 
-std::string decode_name_escapes(std::string_view text) {
+std::string decode_name_escapes(std::string_view text, char marker) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    if (text[i] != '#') {
+    if (text[i] != marker) {
       out.push_back(text[i++]);
       continue;
     }
@@ -132,7 +135,7 @@ std::string decode_name_escapes(std::string_view text) {
       platform::text::append_utf8(out, static_cast<char32_t>(*v));
     } else {
       out.push_back('#');
-      out.append(two);
+      for (char c : two) out.push_back(c == marker ? '#' : c);
     }
     i += 1 + two.size();
   }

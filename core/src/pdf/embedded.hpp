@@ -29,7 +29,8 @@ void walk_name_tree(const Document& doc, Handle node, std::vector<NameTreeEntry>
 std::vector<EmbeddedFile> collect_embedded_files(const Document& doc, Handle catalog);
 std::optional<std::size_t> choose_invoice_attachment(std::vector<EmbeddedFile>& files);
 
-// A Subtype name with its "#xx" escapes decoded ("text#2Fxml" -> "text/xml").
-std::string decode_name_escapes(std::string_view text);
+// A Subtype name with its "#xx" escapes decoded ("text#2Fxml" -> "text/xml"); an escape
+// begins at `marker` (a "#" in a name as written), and an escape that is none keeps "#".
+std::string decode_name_escapes(std::string_view text, char marker = '#');
 
 }  // namespace quorvel::pdf
