@@ -485,6 +485,7 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
 Sequence eval_guarded(const Expr& e, EvalContext& cx);
 bool ebv_of(const Expr& e, EvalContext& cx);
 const ConstantValue* kept_value(const Expr& e, EvalContext& cx, Sequence& fresh);
+Sequence value_of(const ConstantValue& c);
 
 // Applies predicates in turn to a sequence whose items are in the order positions count.
 void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalContext& cx) {
@@ -584,6 +585,21 @@ Sequence eval_slash(const Expr& e, EvalContext& cx) {
   bool nodes = false;
   bool atomics = false;
   const std::size_t n = left.size();
+  // E/C with C a document constant of nodes (a rule context "//(/a/b)"): every node of E
+  // gives the same nodes, so the union is that value once, not n copies to sort.
+  if (right.constant_slot >= 0 && n > 0 && left[0].is_node()) {
+    focus.set(&left[0], 1, n);
+    Sequence fresh;
+    const ConstantValue* c = kept_value(right, cx, fresh);
+    if (c != nullptr && c->nodes_only) {
+      for (std::size_t i = 1; i < n; ++i) {
+        if (!left[i].is_node()) raise("XPTY0019", "the left side of '/' must give nodes", e.pos);
+      }
+      out = value_of(*c);
+      if (n > 1) sort_nodes(out);
+      return out;
+    }
+  }
   for (std::size_t i = 0; i < n; ++i) {
     if (!left[i].is_node()) raise("XPTY0019", "the left side of '/' must give nodes", e.pos);
     focus.set(&left[i], i + 1, n);

@@ -58,6 +58,9 @@ class Constants : public ::testing::Test {
 };
 
 TEST_F(Constants, KeptValuesFollowTheDocumentAndTheFocus) {
+  const char* const kNotNodes =
+      "error XPTY0019@13 ; error XPTY0019@13 ; error XPTY0019@13 ; error XPTY0019@13 ; error XPTY0019@13 ; "
+      "error XPTY0019@13 ; error XPTY0019@13 ; error XPTY0019@13 ; error XPTY0019@13 ; error XPTY0019@13";
   struct Case {
     const char* query;
     const char* expected;
@@ -77,6 +80,11 @@ TEST_F(Constants, KeptValuesFollowTheDocumentAndTheFocus) {
        "1,2 ; 1,2 ; 1,2 ; 7, ; 7, ; 7, ; 7, ; 1,2 ; 1,2 ; 1,2"},
       {"some $x in /r/a satisfies $x/@n = 3", "true ; true ; true ; false ; false ; false ; false ; true ; true ; true"},
       {"every $x in //b satisfies empty($x/*)", "true ; true ; true ; true ; true ; true ; true ; true ; true ; true"},
+      // a constant after "/" gives its nodes once, whatever the left side
+      {"count(//(/r/a))", "3 ; 3 ; 3 ; 1 ; 1 ; 1 ; 1 ; 3 ; 3 ; 3"},
+      {"string-join(//a/(/r/a/@n), ',')", "1,2,3 ; 1,2,3 ; 1,2,3 ; 7 ; 7 ; 7 ; 7 ; 1,2,3 ; 1,2,3 ; 1,2,3"},
+      {"count((/r, 1)/(/r/a))", kNotNodes},
+      {"count((1, /r)/(/r/a))", kNotNodes},
       // errors are raised again on every run, at the same place
       {"exactly-one(/r/a)", "error FORG0005@0 ; error FORG0005@0 ; error FORG0005@0 ; z ; z ; z ; z ; "
                             "error FORG0005@0 ; error FORG0005@0 ; error FORG0005@0"},
