@@ -298,5 +298,39 @@ TEST(CompareCatalogue, LinesFlattenedLimitedAndLabelled) {
   EXPECT_EQ(summary.items.back().label, "Pos. 500 – Betrag");
 }
 
+// Values that recur (one unit price on many lines) are searched once per comparison; each item
+// must still read exactly as a search of its own would give it, whatever its kind.
+TEST(CompareCatalogue, RepeatedValuesReadAsTheirOwnSearch) {
+  ubl::Invoice inv;
+  inv.totals.taxExclusive = "25.00";
+  inv.totals.taxInclusive = "-12.50";
+  inv.totals.prepaid = "12.50";
+  ubl::InvoiceLine line;
+  line.quantity = "12.50";
+  line.netPrice = " 12.50 ";
+  line.netAmount = "12.50";
+  line.name = "12.50";
+  inv.lines.assign(3, line);
+  const std::vector<std::string> texts = {"Menge 12,50 Preis 12,50 €", "Gutschrift -12,50 € · netto 25,00"};
+  std::vector<PageText> pages;
+  for (const std::string& text : texts) pages.push_back(make_page_text(text));
+
+  const CompareSummary summary = compare_with_pages(inv, texts);
+  ASSERT_EQ(summary.items.size(), 15u);
+  for (const CompareResult& item : summary.items) {
+    const ValueKind kind = item.bt == "BT-153"   ? ValueKind::Text
+                           : item.bt == "BT-113" ? ValueKind::AmountAnySign
+                                                 : ValueKind::Amount;
+    std::vector<CompareResult> alone;
+    compare_field(pages, alone, item.bt, item.label, item.xmlValue, kind, item.important, item.group);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0], item) << item.label;
+  }
+  EXPECT_EQ(summary.items[1].status, "found");     // gross total -12.50 with its minus, page 2
+  EXPECT_EQ(summary.items[1].page, 2u);
+  EXPECT_EQ(summary.items[2].page, 1u);            // prepaid 12.50, either sign, page 1
+  EXPECT_EQ(summary.items[3].status, "missing");   // the name '12.50' is text: no printed forms
+}
+
 }  // namespace
 }  // namespace quorvel::compare

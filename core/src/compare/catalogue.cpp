@@ -113,7 +113,7 @@ class Walk {
   }
   void add(std::string_view bt, std::string_view label, const OptText& value, ValueKind kind, bool important,
            std::string_view group) {
-    compare_field(pages_, results_, bt, label, value, kind, important, group);
+    compare_field(pages_, results_, bt, label, value, kind, important, group, &cache_);
   }
 
   void amounts() {
@@ -193,6 +193,7 @@ class Walk {
   const Invoice& invoice_;
   const std::vector<PageText>& pages_;
   std::vector<CompareResult> results_;
+  MatchCache cache_;
 };
 
 }  // namespace
