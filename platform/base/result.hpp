@@ -1,5 +1,5 @@
-// Result<T>: a value or a message text. Expected failures travel as values;
-// exceptions are reserved for defects (see panic.hpp).
+// Result<T>: a value or a message text; Expected<T, E>: a value or an error of type E.
+// Expected failures travel as values; exceptions are reserved for defects (see panic.hpp).
 #pragma once
 
 #include <string>
@@ -15,11 +15,11 @@ struct Error {
 
 inline Error make_error(std::string message) { return Error{std::move(message)}; }
 
-template <class T>
-class Result {
+template <class T, class E>
+class Expected {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+  Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Expected(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -32,10 +32,19 @@ class Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  const std::string& error() const { return std::get<1>(state_).message; }
+  const E& error() const { return std::get<1>(state_); }
 
  private:
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
+};
+
+// A value or a message; error() gives the message text.
+template <class T>
+class Result : public Expected<T, Error> {
+ public:
+  using Expected<T, Error>::Expected;
+
+  const std::string& error() const { return Expected<T, Error>::error().message; }
 };
 
 }  // namespace quorvel
