@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "compare/number_match.hpp"
+#include "platform/text/search.hpp"
 #include "platform/text/unicode.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -15,7 +16,6 @@ namespace text = platform::text;
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_joiner(char c) { return c == '.' || c == ','; }
 
 bool all_ascii_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), is_ascii_digit);
@@ -24,6 +24,33 @@ bool all_ascii_digits(std::string_view s) {
 bool is_alphanumeric(char32_t cp) {
   if (cp < 0x80) return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
   return text::is_alphabetic(cp) || text::is_numeric(cp);
+}
+
+// Longer needles (only values that did not read as a number or a date) are found by reading
+// the page, which costs linear time whatever the text; comparing them at each place where a
+// number like them begins would cost their length at each place.
+constexpr std::size_t kLongestIndexedNeedle = 64;
+
+// Calls at(start) for every occurrence of `needle` in `haystack`, overlapping ones included,
+// left to right, until it returns false; one pass over the text with the needle's prefix table.
+template <typename At>
+void for_each_occurrence(std::string_view haystack, std::string_view needle, At&& at) {
+  std::vector<std::size_t> border(needle.size(), 0);
+  for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
+    while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
+    if (needle[i] == needle[k]) ++k;
+    border[i] = k;
+  }
+  std::size_t matched = 0;
+  for (std::size_t i = text::find_substring(haystack, needle); i != std::string_view::npos && i < haystack.size();
+       ++i) {
+    while (matched > 0 && haystack[i] != needle[matched]) matched = border[matched - 1];
+    if (haystack[i] == needle[matched]) ++matched;
+    if (matched == needle.size()) {
+      if (!at(i + 1 - needle.size())) return;
+      matched = border[matched - 1];
+    }
+  }
 }
 
 MatchOutcome found_on(std::size_t page_index, std::string_view matched) {
@@ -38,8 +65,8 @@ MatchOutcome match_text(const std::vector<PageText>& pages, std::string_view val
   const std::string needle = normalize_page_text(value);
   const std::string compact = compact_text(value);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if ((!needle.empty() && pages[i].normalized.find(needle) != std::string::npos) ||
-        (!compact.empty() && pages[i].compact.find(compact) != std::string::npos)) {
+    if ((!needle.empty() && text::find_substring(pages[i].normalized, needle) != std::string::npos) ||
+        (!compact.empty() && text::find_substring(pages[i].compact, compact) != std::string::npos)) {
       return found_on(i, value);
     }
   }
@@ -49,7 +76,7 @@ MatchOutcome match_text(const std::vector<PageText>& pages, std::string_view val
     const std::string& page = pages[i].normalized;
     std::size_t count = 0;
     for (const std::string& word : words) {
-      if (page.find(word) != std::string::npos) ++count;
+      if (text::find_substring(page, word) != std::string::npos) ++count;
     }
     if (count == words.size()) {
       const std::size_t window = 3 * needle.size() + 20;
@@ -70,12 +97,12 @@ MatchOutcome match_code(const std::vector<PageText>& pages, std::string_view val
   const std::string needle = normalize_page_text(value);
   const bool bounded = all_ascii_digits(needle);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (find_bounded(pages[i].normalized, needle, bounded)) return found_on(i, value);
+    if (find_bounded(pages[i].normalized, pages[i].normalized_numbers, needle, bounded)) return found_on(i, value);
   }
   const std::string compact = compact_text(value);
   const bool bounded_compact = all_ascii_digits(compact);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (find_bounded(pages[i].compact, compact, bounded_compact)) return found_on(i, value);
+    if (find_bounded(pages[i].compact, pages[i].compact_numbers, compact, bounded_compact)) return found_on(i, value);
   }
   return missing();
 }
@@ -94,37 +121,36 @@ MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view va
   return missing();
 }
 
-bool occurrence_is_bounded(std::string_view haystack, std::size_t start, std::size_t end) {
-  bool left = true;
-  if (start > 0) {
-    const char before = haystack[start - 1];
-    if (is_ascii_digit(before)) {
-      left = false;
-    } else if (is_joiner(before)) {
-      left = start < 2 || !is_ascii_digit(haystack[start - 2]);
-    }
-  }
-  bool right = true;
-  if (end < haystack.size()) {
-    const char after = haystack[end];
-    if (is_ascii_digit(after)) {
-      right = false;
-    } else if (is_joiner(after)) {
-      right = end + 1 >= haystack.size() || !is_ascii_digit(haystack[end + 1]);
-    }
-  }
-  return left && right;
+bool find_bounded(std::string_view haystack, std::string_view needle, bool bounded) {
+  static const NumberIndex unbuilt;
+  return find_bounded(haystack, unbuilt, needle, bounded);
 }
 
-bool find_bounded(std::string_view haystack, std::string_view needle, bool bounded) {
+bool find_bounded(std::string_view haystack, const NumberIndex& numbers, std::string_view needle, bool bounded) {
   if (needle.empty()) return false;
-  if (!bounded) return haystack.find(needle) != std::string_view::npos;
-  // Overlapping occurrences count too: in "14711 4711" the second one is the bounded one.
-  const std::size_t step = text::decode_utf8_at(needle, 0).length;
-  for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + step)) {
-    if (occurrence_is_bounded(haystack, at, at + needle.size())) return true;
+  if (!bounded) return text::find_substring(haystack, needle) != std::string_view::npos;
+  bool accepted = false;
+  for_each_bounded_occurrence(haystack, numbers, needle, [&](std::size_t) {
+    accepted = true;
+    return false;
+  });
+  return accepted;
+}
+
+void for_each_bounded_occurrence(std::string_view haystack, const NumberIndex& numbers, std::string_view needle,
+                                 const std::function<bool(std::size_t)>& visit) {
+  if (needle.empty()) return;
+  if (numbers.built() && needle.size() <= kLongestIndexedNeedle &&
+      std::any_of(needle.begin(), needle.end(), is_ascii_digit)) {
+    numbers.for_each_bounded(haystack, needle, visit);
+    return;
   }
-  return false;
+  // Overlapping occurrences count too: in "14711 4711" the second one is the bounded one.
+  // All of them are found in one pass, so a long needle that overlaps itself ('a1a1…') over a
+  // text of such repeats costs linear time instead of one comparison per occurrence.
+  for_each_occurrence(haystack, needle, [&](std::size_t at) {
+    return !occurrence_is_bounded(haystack, at, at + needle.size()) || visit(at);
+  });
 }
 
 std::vector<std::string> split_words(std::string_view needle) {
@@ -158,14 +184,14 @@ std::vector<std::string> split_words(std::string_view needle) {
 bool words_within_window(std::string_view text, const std::vector<std::string>& words, std::size_t window) {
   if (words.empty() || words.front().empty()) return false;
   const std::string& first = words.front();
-  for (std::size_t start = text.find(first); start != std::string_view::npos;
-       start = text.find(first, start + first.size())) {
+  for (std::size_t start = text::find_substring(text, first); start != std::string_view::npos;
+       start = text::find_substring(text, first, start + first.size())) {
     std::size_t pos = start;
     bool placed_all = true;
     for (const std::string& word : words) {
       // An occurrence at q counts while q - start <= window, so it must end by this limit.
       const std::size_t limit = std::min(text.size(), start + std::min(window, text.size()) + word.size());
-      const std::size_t at = pos <= limit ? text.substr(0, limit).find(word, pos) : std::string_view::npos;
+      const std::size_t at = pos <= limit ? text::find_substring(text.substr(0, limit), word, pos) : std::string_view::npos;
       if (at == std::string_view::npos) {
         placed_all = false;
         break;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "compare/number_index.hpp"
 #include "compare/page_text.hpp"
 
 namespace quorvel::compare {
@@ -41,8 +43,14 @@ MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view va
 // longer number (no ASCII digit, and no "." or "," joining a digit, on either side).
 bool find_bounded(std::string_view haystack, std::string_view needle, bool bounded);
 
-// The boundary test of one occurrence from byte `start` to byte `end` (exclusive).
-bool occurrence_is_bounded(std::string_view haystack, std::size_t start, std::size_t end);
+// The same test on one form of a page with that form's number index: an unbuilt index reads
+// the whole text, a built one only the places where a number like the needle begins.
+bool find_bounded(std::string_view haystack, const NumberIndex& numbers, std::string_view needle, bool bounded);
+
+// Calls visit(start) for each occurrence of `needle` in `text` that passes the boundary test,
+// left to right and overlapping ones included, until visit returns false.
+void for_each_bounded_occurrence(std::string_view text, const NumberIndex& numbers, std::string_view needle,
+                                 const std::function<bool(std::size_t)>& visit);
 
 // The words of a normalised value: pieces between blanks of at least three characters, with
 // non-alphanumeric characters stripped from their ends; pieces that strip to nothing dropped.

@@ -115,13 +115,15 @@ std::optional<MatchOutcome> search_two_passes(const std::vector<PageText>& pages
                                               const std::vector<std::string>& candidates) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     for (const std::string& candidate : candidates) {
-      if (find_bounded(pages[i].normalized, candidate, true)) return outcome(kStatusFound, i, candidate);
+      if (find_bounded(pages[i].normalized, pages[i].normalized_numbers, candidate, true)) {
+        return outcome(kStatusFound, i, candidate);
+      }
     }
   }
   const std::vector<std::string> squeezed = compact_searches(candidates);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     for (std::size_t k = 0; k < candidates.size(); ++k) {
-      if (!squeezed[k].empty() && find_bounded(pages[i].compact, squeezed[k], true)) {
+      if (!squeezed[k].empty() && find_bounded(pages[i].compact, pages[i].compact_numbers, squeezed[k], true)) {
         return outcome(kStatusFound, i, candidates[k]);
       }
     }
@@ -131,17 +133,20 @@ std::optional<MatchOutcome> search_two_passes(const std::vector<PageText>& pages
 
 enum class AmountHit { none, opposite_sign, found };
 
-AmountHit scan_amount(std::string_view page, std::string_view searched, bool negative, bool sign_must_agree) {
-  if (searched.empty()) return AmountHit::none;
-  const std::size_t step = text::decode_utf8_at(searched, 0).length;
+AmountHit scan_amount(std::string_view page, const NumberIndex& numbers, std::string_view searched, bool negative,
+                      bool sign_must_agree) {
   std::size_t recorded = 0;
-  for (std::size_t at = page.find(searched); at != std::string_view::npos && recorded < kMaxOccurrences;
-       at = page.find(searched, at + step)) {
-    if (!occurrence_is_bounded(page, at, at + searched.size())) continue;
+  AmountHit hit = AmountHit::none;
+  for_each_bounded_occurrence(page, numbers, searched, [&](std::size_t at) {
     ++recorded;
-    if (!sign_must_agree || has_negative_context(page, at, at + searched.size()) == negative) return AmountHit::found;
-  }
-  return recorded > 0 ? AmountHit::opposite_sign : AmountHit::none;
+    if (!sign_must_agree || has_negative_context(page, at, at + searched.size()) == negative) {
+      hit = AmountHit::found;
+      return false;
+    }
+    hit = AmountHit::opposite_sign;
+    return recorded < kMaxOccurrences;
+  });
+  return hit;
 }
 
 std::string group_thousands(std::string_view digits, std::string_view separator) {
@@ -277,8 +282,10 @@ MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view v
   for (int stage = 0; stage < 2; ++stage) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
       for (std::size_t k = 0; k < candidates.size(); ++k) {
-        const AmountHit hit = stage == 0 ? scan_amount(pages[i].normalized, candidates[k], negative, sign_must_agree)
-                                         : scan_amount(pages[i].compact, squeezed[k], negative, sign_must_agree);
+        const AmountHit hit =
+            stage == 0
+                ? scan_amount(pages[i].normalized, pages[i].normalized_numbers, candidates[k], negative, sign_must_agree)
+                : scan_amount(pages[i].compact, pages[i].compact_numbers, squeezed[k], negative, sign_must_agree);
         if (hit == AmountHit::found) return outcome(kStatusFound, i, candidates[k]);
         if (hit == AmountHit::opposite_sign && !conflict) conflict = outcome(kStatusConflict, i, candidates[k]);
       }
@@ -307,7 +314,7 @@ MatchOutcome match_percent(const std::vector<PageText>& pages, std::string_view 
       if (candidate.find(' ') != std::string::npos) continue;
       std::string_view core = candidate;
       while (!core.empty() && core.back() == '%') core.remove_suffix(1);
-      if (find_bounded(pages[i].normalized, fill(kPartialRateTemplate, {core}), true)) {
+      if (find_bounded(pages[i].normalized, pages[i].normalized_numbers, fill(kPartialRateTemplate, {core}), true)) {
         return outcome(kStatusPartial, i, core);
       }
     }

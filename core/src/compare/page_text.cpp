@@ -52,7 +52,10 @@ std::string compact_text(std::string_view input) {
 }
 
 PageText make_page_text(std::string_view input) {
-  return PageText{normalize_page_text(input), compact_text(input)};
+  PageText page{normalize_page_text(input), compact_text(input), {}, {}};
+  page.normalized_numbers = NumberIndex(page.normalized);
+  page.compact_numbers = NumberIndex(page.compact);
+  return page;
 }
 
 }  // namespace quorvel::compare

@@ -1,0 +1,62 @@
+// Where the numbers of one page form begin, grouped by how they begin, so that a search for a
+// printed number visits only the places where it can stand instead of the whole page.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::compare {
+
+class NumberIndex {
+ public:
+  NumberIndex() = default;
+  explicit NumberIndex(std::string_view text);
+
+  bool built() const { return built_; }
+
+  // Calls visit(start) for every start of an occurrence of `needle` in `text` (the text the
+  // index was built from) that passes the number-boundary test, in ascending order, until visit
+  // returns false. `needle` holds an ASCII digit.
+  template <typename Visit>
+  void for_each_bounded(std::string_view text, std::string_view needle, Visit&& visit) const;
+
+ private:
+  // A bounded occurrence's first digit starts a run of digits; the run, the byte after it and
+  // the digits after that byte are the same in the needle and in the text, so they name the
+  // places worth comparing. A needle that is one run of digits is looked up by the run alone.
+  // Each entry holds a 32-bit hash of the run or key above the start's byte offset, sorted,
+  // so the starts of one hash are one ascending stretch. Equal hashes of different texts only
+  // cost a comparison: every place is compared with the needle before it counts.
+  using Entries = std::vector<std::uint64_t>;
+  std::span<const std::uint64_t> starts(std::string_view needle_digits) const;
+
+  bool built_ = false;
+  Entries by_run_;
+  Entries by_key_;
+};
+
+// The part of a text beginning with an ASCII digit that names its index entry: the digits, then,
+// when something follows them, its first byte and the digits after that byte.
+std::string_view number_key(std::string_view digits_first);
+
+// The boundary test of one occurrence from byte `start` to byte `end` (exclusive): no ASCII
+// digit, and no "." or "," joining a digit, on either side.
+bool occurrence_is_bounded(std::string_view haystack, std::size_t start, std::size_t end);
+
+template <typename Visit>
+void NumberIndex::for_each_bounded(std::string_view text, std::string_view needle, Visit&& visit) const {
+  std::size_t prefix = 0;
+  while (prefix < needle.size() && !(needle[prefix] >= '0' && needle[prefix] <= '9')) ++prefix;
+  for (std::uint64_t entry : starts(needle.substr(prefix))) {
+    const std::size_t digit_at = entry & 0xFFFFFFFFu;
+    if (digit_at < prefix) continue;
+    const std::size_t at = digit_at - prefix;
+    if (text.compare(at, needle.size(), needle) != 0) continue;
+    if (!occurrence_is_bounded(text, at, at + needle.size())) continue;
+    if (!visit(at)) return;
+  }
+}
+
+}  // namespace quorvel::compare
