@@ -46,6 +46,8 @@ json item_to_json(compare::CompareResult item) {
   object["group"] = std::move(item.group);
   object["matched"] = item.matched ? json(std::move(*item.matched)) : json(nullptr);
   object["important"] = item.important;
+  // Only values printed in a way worth a note carry it, so every other item reads as before.
+  if (item.detail) object["detail"] = std::move(*item.detail);
   return object;
 }
 

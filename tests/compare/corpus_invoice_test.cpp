@@ -2,36 +2,15 @@
 // values found, some found, none, and the gross total printed with the opposite sign.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "compare/comparison.hpp"
 #include "printed_pages.hpp"
-#include "ubl/invoice.hpp"
-#include "xml/decode.hpp"
+#include "summary_support.hpp"
 
 namespace quorvel::compare {
 namespace {
 
 using namespace test_support;
 
-ubl::Invoice einfach_invoice() {
-  std::ifstream in(kEinfachXml, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  Result<std::string> text = xml::decode_xml_bytes(bytes.str());
-  Result<ubl::Invoice> invoice = ubl::parse_invoice_xml(text.value());
-  return invoice.value();
-}
-
-const CompareResult& item(const CompareSummary& summary, const std::string& label) {
-  for (const CompareResult& entry : summary.items) {
-    if (entry.label == label) return entry;
-  }
-  static const CompareResult none;
-  ADD_FAILURE() << "no item " << label;
-  return none;
-}
+ubl::Invoice einfach_invoice() { return invoice_at(kEinfachXml); }
 
 TEST(CompareCorpusInvoice, EveryPrintedValueIsFound) {
   const CompareSummary summary = compare_with_pages(einfach_invoice(), einfach_all());

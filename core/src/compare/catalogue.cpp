@@ -94,9 +94,15 @@ constexpr Row kBic = {"BT-86", "BIC", nullptr, K::Code, false};
 constexpr Row kMandate = {"BT-89", "Mandatsreferenz", nullptr, K::Code, false};
 constexpr Row kCreditor = {"BT-90", "Gläubiger-ID", nullptr, K::Code, false};
 
+// Credit notes are often printed with negative amounts while their XML holds positive ones.
+bool is_credit_note(const Invoice& invoice) {
+  return invoice.format.document == "CreditNote" || invoice.typeCode == "381";
+}
+
 class Walk {
  public:
-  Walk(const Invoice& invoice, const std::vector<PageText>& pages) : invoice_(invoice), pages_(pages) {}
+  Walk(const Invoice& invoice, const std::vector<PageText>& pages)
+      : invoice_(invoice), pages_(pages), credit_note_(is_credit_note(invoice)) {}
 
   std::vector<CompareResult> run() {
     for (const Row& row : kHeaderRows) add(row, row.value(invoice_), kGroupHeader);
@@ -113,6 +119,7 @@ class Walk {
   }
   void add(std::string_view bt, std::string_view label, const OptText& value, ValueKind kind, bool important,
            std::string_view group) {
+    if (kind == K::Amount && credit_note_) kind = K::CreditNoteAmount;
     compare_field(pages_, results_, bt, label, value, kind, important, group, &cache_);
   }
 
@@ -192,6 +199,7 @@ class Walk {
 
   const Invoice& invoice_;
   const std::vector<PageText>& pages_;
+  const bool credit_note_;
   std::vector<CompareResult> results_;
   MatchCache cache_;
 };

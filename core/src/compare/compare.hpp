@@ -19,6 +19,7 @@ struct CompareResult {
   std::string group;                  // "Kopfdaten", "Parteien", "Beträge", "Zahlung" or "Positionen"
   std::optional<std::string> matched; // the printed form that was found
   bool important = false;             // a mandatory invoice particular
+  std::optional<std::string> detail = std::nullopt;  // a note on how the value was printed
 
   bool operator==(const CompareResult&) const = default;
 };

@@ -31,7 +31,7 @@ void compare_field(const std::vector<PageText>& pages, std::vector<CompareResult
   }
   results.push_back(CompareResult{outcome.page, std::string(bt), std::string(label), std::string(trimmed),
                                   std::move(outcome.status), std::string(group), std::move(outcome.matched),
-                                  important});
+                                  important, std::move(outcome.detail)});
 }
 
 CompareSummary summarize_comparison(std::vector<CompareResult> items) {

@@ -113,8 +113,9 @@ MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view va
   switch (kind) {
     case ValueKind::Text: return match_text(pages, value);
     case ValueKind::Code: return match_code(pages, value);
-    case ValueKind::Amount: return match_amount(pages, value, true);
-    case ValueKind::AmountAnySign: return match_amount(pages, value, false);
+    case ValueKind::Amount: return match_amount(pages, value, SignRule::must_agree);
+    case ValueKind::AmountAnySign: return match_amount(pages, value, SignRule::either);
+    case ValueKind::CreditNoteAmount: return match_amount(pages, value, SignRule::opposite_noted);
     case ValueKind::Date: return match_date(pages, value);
     case ValueKind::Percent: return match_percent(pages, value);
   }

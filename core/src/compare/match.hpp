@@ -21,6 +21,9 @@ enum class ValueKind : std::uint8_t {
   AmountAnySign = 3,  // printed forms of the amount; either sign counts
   Date = 4,           // printed forms of the date
   Percent = 5,        // printed forms of the rate with "%"
+  // An amount of a credit note, which is often printed negative while the XML holds it
+  // positive: a hit with the opposite sign counts as found, with a detail saying so.
+  CreditNoteAmount = 6,
 };
 
 inline constexpr std::string_view kStatusFound = "found";
@@ -32,6 +35,7 @@ struct MatchOutcome {
   std::optional<std::uint64_t> page;  // 1-based; absent for "missing"
   std::string status;
   std::optional<std::string> matched;
+  std::optional<std::string> detail = std::nullopt;  // a note on how the value was printed
 
   bool operator==(const MatchOutcome&) const = default;
 };

@@ -66,6 +66,10 @@ constexpr std::array<std::string_view, 12> kMonthsEn = {"january", "february", "
 constexpr std::array<std::string_view, 2> kPercentTemplates = {"{}%", "{} %"};
 constexpr std::string_view kPartialRateTemplate = " {} ";
 
+// The detail of a credit-note amount found only with the opposite sign, by the sign in the XML.
+constexpr std::string_view kPrintedNegative = "in der PDF mit Minuszeichen gedruckt (Gutschrift)";
+constexpr std::string_view kPrintedPositive = "in der PDF ohne Minuszeichen gedruckt (Gutschrift)";
+
 // Occurrences recorded per candidate and page: bounds the work on pages full of one number.
 constexpr std::size_t kMaxOccurrences = 51;
 
@@ -272,7 +276,8 @@ bool has_negative_context(std::string_view page, std::size_t start, std::size_t 
 // Stage A searches the candidates in the normalised forms, stage B their blank-free texts in
 // the compact forms. A hit whose printed sign disagrees is remembered as a conflict, and only
 // reported when no candidate is found with the right sign.
-MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view value, bool sign_must_agree) {
+MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view value, SignRule rule) {
+  const bool sign_must_agree = rule != SignRule::either;
   const std::optional<Decimal> number = parse_decimal(value);
   const bool negative = number && number->is_negative();
   const std::vector<std::string> candidates =
@@ -291,7 +296,12 @@ MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view v
       }
     }
   }
-  return conflict ? *conflict : missing();
+  if (!conflict) return missing();
+  if (rule == SignRule::opposite_noted) {
+    conflict->status = kStatusFound;
+    conflict->detail = std::string(negative ? kPrintedPositive : kPrintedNegative);
+  }
+  return *conflict;
 }
 
 MatchOutcome match_date(const std::vector<PageText>& pages, std::string_view value) {

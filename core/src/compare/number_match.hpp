@@ -12,7 +12,11 @@
 
 namespace quorvel::compare {
 
-MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view value, bool sign_must_agree);
+// How the printed sign of an amount counts: it must agree (else the hit is a conflict), either
+// sign is found, or the opposite sign is found with a detail saying so.
+enum class SignRule { must_agree, either, opposite_noted };
+
+MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view value, SignRule rule);
 MatchOutcome match_date(const std::vector<PageText>& pages, std::string_view value);
 MatchOutcome match_percent(const std::vector<PageText>& pages, std::string_view value);
 
