@@ -1,0 +1,111 @@
+// The indexed search of the page forms against reading each form in full: on generated pages
+// full of near-misses (numbers run into neighbours, joined by "." and ",", signs around them)
+// and generated values, partly cut out of those pages, both must give the same outcome.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/catalogue.hpp"
+#include "compare/match.hpp"
+#include "compare/page_text.hpp"
+
+namespace quorvel::compare {
+namespace {
+
+// Pages of this piece list are short and dense, so that values meet them often.
+const std::vector<std::string> kPieces = {
+    "0", "1", "2", "5", "9", "12", "19", "50", "100", "234", "2024", ".", ",", " ", "  ", "'", "/", "-",
+    "(", ")", "€", " €", "$", "%", " %", "eur", "\u2212", "\u2013", "\u00a0", "\n", "märz", "march", "Bau",
+    "bau", "Müller", "AG", "a", "a1", "Σ", "x"};
+
+std::string random_text(std::mt19937& random, std::size_t pieces) {
+  std::string text;
+  for (std::size_t i = 0; i < pieces; ++i) text += kPieces[random() % kPieces.size()];
+  return text;
+}
+
+// A value as an invoice holds it, or a stretch of a page text, so that many values occur.
+std::string random_value(std::mt19937& random, ValueKind kind, const std::vector<std::string>& texts) {
+  if (random() % 3 == 0) {
+    const std::string& page = texts[random() % texts.size()];
+    const std::size_t start = random() % (page.size() + 1);
+    return page.substr(start, random() % 12);
+  }
+  const auto digits = [&](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + random() % 10));
+    return s;
+  };
+  switch (kind) {
+    case ValueKind::Date:
+      return "20" + digits(2) + "-0" + std::to_string(random() % 9 + 1) + "-" + std::to_string(random() % 18 + 10);
+    case ValueKind::Percent: return std::to_string(random() % 25) + "." + digits(random() % 3);
+    case ValueKind::Code: return digits(random() % 6 + 1);
+    case ValueKind::Text: return random_text(random, random() % 4 + 1);
+    default: return (random() % 2 == 0 ? "-" : "") + digits(random() % 5 + 1) + "." + digits(random() % 4);
+  }
+}
+
+std::vector<PageText> unindexed(const std::vector<PageText>& pages) {
+  std::vector<PageText> out;
+  for (const PageText& page : pages) out.push_back(PageText{page.normalized, page.compact, {}, {}});
+  return out;
+}
+
+TEST(IndexedSearch, GivesTheOutcomesOfReadingEachPage) {
+  std::mt19937 random(4711);
+  const ValueKind kinds[] = {ValueKind::Text,          ValueKind::Code, ValueKind::Amount,
+                             ValueKind::AmountAnySign, ValueKind::Date, ValueKind::Percent,
+                             ValueKind::CreditNoteAmount};
+  std::size_t hits = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> texts;
+    for (std::size_t n = random() % 3 + 1; n > 0; --n) texts.push_back(random_text(random, random() % 400));
+    std::vector<PageText> indexed;
+    for (const std::string& text : texts) indexed.push_back(make_page_text(text));
+    const std::vector<PageText> plain = unindexed(indexed);
+    for (int v = 0; v < 40; ++v) {
+      const ValueKind kind = kinds[random() % std::size(kinds)];
+      const std::string value = random_value(random, kind, texts);
+      if (value.empty() || value.front() == ' ' || value.back() == ' ') continue;
+      const MatchOutcome expected = match_value(plain, value, kind);
+      ASSERT_EQ(match_value(indexed, value, kind), expected)
+          << "value '" << value << "' kind " << static_cast<int>(kind) << " on '" << texts[0] << "'";
+      if (expected.status != "missing") ++hits;
+    }
+  }
+  // The generator must meet the pages often enough for the comparison to mean something.
+  EXPECT_GT(hits, 2000u);
+}
+
+TEST(IndexedSearch, GivesTheCatalogueResultsOfReadingEachPage) {
+  std::mt19937 random(815);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::string> texts;
+    for (std::size_t n = random() % 3 + 1; n > 0; --n) texts.push_back(random_text(random, random() % 600));
+    ubl::Invoice invoice;
+    invoice.typeCode = random() % 2 == 0 ? "380" : "381";
+    invoice.number = random_value(random, ValueKind::Code, texts);
+    invoice.issueDate = random_value(random, ValueKind::Date, texts);
+    invoice.seller.name = random_value(random, ValueKind::Text, texts);
+    invoice.totals.taxInclusive = random_value(random, ValueKind::Amount, texts);
+    invoice.totals.prepaid = random_value(random, ValueKind::AmountAnySign, texts);
+    invoice.vat.push_back({random_value(random, ValueKind::Amount, texts), random_value(random, ValueKind::Amount, texts),
+                           "S", random_value(random, ValueKind::Percent, texts), std::nullopt, std::nullopt});
+    for (int n = 0; n < 20; ++n) {
+      ubl::InvoiceLine line;
+      line.name = random_value(random, ValueKind::Text, texts);
+      line.quantity = random_value(random, ValueKind::Amount, texts);
+      line.netAmount = random_value(random, ValueKind::Amount, texts);
+      invoice.lines.push_back(std::move(line));
+    }
+    std::vector<PageText> indexed;
+    for (const std::string& text : texts) indexed.push_back(make_page_text(text));
+    ASSERT_EQ(walk_catalogue(invoice, indexed), walk_catalogue(invoice, unindexed(indexed))) << texts[0];
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::compare
