@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "summary_support.hpp"
+#include "validate/text.hpp"
 
 namespace quorvel::compare {
 namespace {
@@ -13,12 +14,8 @@ using namespace test_support;
 // by a form feed of its own.
 std::vector<std::string> split_pages(const std::string& text) {
   std::vector<std::string> pages;
-  std::size_t begin = 0;
-  for (std::size_t end = text.find('\f'); end != std::string::npos; end = text.find('\f', begin)) {
-    pages.push_back(text.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  if (begin < text.size()) pages.push_back(text.substr(begin));
+  for (std::string_view page : validate::split(text, '\f')) pages.emplace_back(page);
+  if (!pages.empty() && pages.back().empty()) pages.pop_back();
   return pages;
 }
 

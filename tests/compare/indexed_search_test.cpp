@@ -1,6 +1,7 @@
-// The indexed search of the page forms against reading each form in full: on generated pages
-// full of near-misses (numbers run into neighbours, joined by "." and ",", signs around them)
-// and generated values, partly cut out of those pages, both must give the same outcome.
+// The indexed search of the page forms (number indexes, and the texts searched as they stand
+// found for all values in one pass) against reading each form in full: on generated pages full
+// of near-misses (numbers run into neighbours, joined by "." and ",", signs around them) and
+// generated values, partly cut out of those pages, both must give the same outcome.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "compare/catalogue.hpp"
 #include "compare/match.hpp"
+#include "compare/needle_hits.hpp"
 #include "compare/page_text.hpp"
 
 namespace quorvel::compare {
@@ -59,25 +61,33 @@ TEST(IndexedSearch, GivesTheOutcomesOfReadingEachPage) {
   const ValueKind kinds[] = {ValueKind::Text,          ValueKind::Code, ValueKind::Amount,
                              ValueKind::AmountAnySign, ValueKind::Date, ValueKind::Percent,
                              ValueKind::CreditNoteAmount};
-  std::size_t hits = 0;
+  std::size_t occurring = 0;
   for (int round = 0; round < 300; ++round) {
     std::vector<std::string> texts;
     for (std::size_t n = random() % 3 + 1; n > 0; --n) texts.push_back(random_text(random, random() % 400));
     std::vector<PageText> indexed;
     for (const std::string& text : texts) indexed.push_back(make_page_text(text));
     const std::vector<PageText> plain = unindexed(indexed);
+    // All values of a round share one set of needle hits, as the values of one invoice do.
+    std::vector<std::pair<ValueKind, std::string>> values;
+    std::vector<std::string> needles;
     for (int v = 0; v < 40; ++v) {
       const ValueKind kind = kinds[random() % std::size(kinds)];
-      const std::string value = random_value(random, kind, texts);
+      std::string value = random_value(random, kind, texts);
       if (value.empty() || value.front() == ' ' || value.back() == ' ') continue;
+      for (std::string& needle : plain_needles(value, kind)) needles.push_back(std::move(needle));
+      values.emplace_back(kind, std::move(value));
+    }
+    const NeedleHits hits(indexed, needles);
+    for (const auto& [kind, value] : values) {
       const MatchOutcome expected = match_value(plain, value, kind);
-      ASSERT_EQ(match_value(indexed, value, kind), expected)
+      ASSERT_EQ(match_value(indexed, value, kind, &hits), expected)
           << "value '" << value << "' kind " << static_cast<int>(kind) << " on '" << texts[0] << "'";
-      if (expected.status != "missing") ++hits;
+      if (expected.status != "missing") ++occurring;
     }
   }
   // The generator must meet the pages often enough for the comparison to mean something.
-  EXPECT_GT(hits, 2000u);
+  EXPECT_GT(occurring, 2000u);
 }
 
 TEST(IndexedSearch, GivesTheCatalogueResultsOfReadingEachPage) {

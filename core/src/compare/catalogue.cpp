@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "compare/comparison.hpp"
+#include "compare/needle_hits.hpp"
 #include "lib/decimal.hpp"
 #include "lib/template_fill.hpp"
 #include "platform/text/unicode.hpp"
@@ -99,18 +100,29 @@ bool is_credit_note(const Invoice& invoice) {
   return invoice.format.document == "CreditNote" || invoice.typeCode == "381";
 }
 
+// One value of the catalogue, with what its result carries besides the match.
+struct Entry {
+  std::string_view bt;
+  std::string label;
+  OptText value;
+  ValueKind kind;
+  bool important;
+  std::string_view group;
+};
+
+// Lists the catalogue's entries first, so that every text searched as it stands is known
+// before the pages are read, and all of them are found in one pass over each page.
 class Walk {
  public:
-  Walk(const Invoice& invoice, const std::vector<PageText>& pages)
-      : invoice_(invoice), pages_(pages), credit_note_(is_credit_note(invoice)) {}
+  explicit Walk(const Invoice& invoice) : invoice_(invoice), credit_note_(is_credit_note(invoice)) {}
 
-  std::vector<CompareResult> run() {
+  std::vector<Entry> run() {
     for (const Row& row : kHeaderRows) add(row, row.value(invoice_), kGroupHeader);
     for (const Row& row : kPartyRows) add(row, row.value(invoice_), kGroupParties);
     amounts();
     payment();
     lines();
-    return std::move(results_);
+    return std::move(entries_);
   }
 
  private:
@@ -120,7 +132,7 @@ class Walk {
   void add(std::string_view bt, std::string_view label, const OptText& value, ValueKind kind, bool important,
            std::string_view group) {
     if (kind == K::Amount && credit_note_) kind = K::CreditNoteAmount;
-    compare_field(pages_, results_, bt, label, value, kind, important, group, &cache_);
+    entries_.push_back(Entry{bt, std::string(label), value, kind, important, group});
   }
 
   void amounts() {
@@ -198,16 +210,34 @@ class Walk {
   }
 
   const Invoice& invoice_;
-  const std::vector<PageText>& pages_;
   const bool credit_note_;
-  std::vector<CompareResult> results_;
-  MatchCache cache_;
+  std::vector<Entry> entries_;
 };
 
 }  // namespace
 
 std::vector<CompareResult> walk_catalogue(const Invoice& invoice, const std::vector<PageText>& pages) {
-  return Walk(invoice, pages).run();
+  const std::vector<Entry> entries = Walk(invoice).run();
+  // Pages without indexes are read in full for every value, with the same results.
+  const bool indexed = !pages.empty() && std::all_of(pages.begin(), pages.end(), [](const PageText& page) {
+    return page.normalized_numbers.built();
+  });
+  std::vector<std::string> needles;
+  if (indexed) {
+    for (const Entry& entry : entries) {
+      if (!entry.value) continue;
+      std::vector<std::string> more = plain_needles(platform::text::trim_white_space(*entry.value), entry.kind);
+      needles.insert(needles.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+  }
+  const NeedleHits hits(pages, needles);
+  std::vector<CompareResult> results;
+  MatchCache cache;
+  for (const Entry& entry : entries) {
+    compare_field(pages, results, entry.bt, entry.label, entry.value, entry.kind, entry.important, entry.group,
+                  &cache, &hits);
+  }
+  return results;
 }
 
 }  // namespace quorvel::compare

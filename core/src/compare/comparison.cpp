@@ -16,17 +16,17 @@ CompareSummary compare_with_pages(const ubl::Invoice& invoice, const std::vector
 
 void compare_field(const std::vector<PageText>& pages, std::vector<CompareResult>& results, std::string_view bt,
                    std::string_view label, const std::optional<std::string>& value, ValueKind kind, bool important,
-                   std::string_view group, MatchCache* cache) {
+                   std::string_view group, MatchCache* cache, const NeedleHits* hits) {
   if (!value) return;
   const std::string_view trimmed = platform::text::trim_white_space(*value);
   if (trimmed.empty()) return;
   MatchOutcome outcome;
   if (cache == nullptr) {
-    outcome = match_value(pages, trimmed, kind);
+    outcome = match_value(pages, trimmed, kind, hits);
   } else {
     auto key = std::make_pair(kind, std::string(trimmed));
     auto it = cache->find(key);
-    if (it == cache->end()) it = cache->emplace(std::move(key), match_value(pages, trimmed, kind)).first;
+    if (it == cache->end()) it = cache->emplace(std::move(key), match_value(pages, trimmed, kind, hits)).first;
     outcome = it->second;
   }
   results.push_back(CompareResult{outcome.page, std::string(bt), std::string(label), std::string(trimmed),

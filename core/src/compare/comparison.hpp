@@ -11,6 +11,7 @@
 
 #include "compare/compare.hpp"
 #include "compare/match.hpp"
+#include "compare/needle_hits.hpp"
 #include "compare/page_text.hpp"
 #include "ubl/model.hpp"
 
@@ -32,10 +33,10 @@ CompareSummary compare_with_pages(const ubl::Invoice& invoice, const std::vector
 using MatchCache = std::map<std::pair<ValueKind, std::string>, MatchOutcome, std::less<>>;
 
 // Appends one result for a present, non-blank value; an absent or blank one leaves no trace.
-// With a cache, it must belong to the same `pages`.
+// With a cache or needle hits, they must belong to the same `pages`.
 void compare_field(const std::vector<PageText>& pages, std::vector<CompareResult>& results, std::string_view bt,
                    std::string_view label, const std::optional<std::string>& value, ValueKind kind, bool important,
-                   std::string_view group, MatchCache* cache = nullptr);
+                   std::string_view group, MatchCache* cache = nullptr, const NeedleHits* hits = nullptr);
 
 // The totals and the verdict over the compared items, which the summary takes over.
 CompareSummary summarize_comparison(std::vector<CompareResult> items);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "compare/needle_hits.hpp"
 #include "compare/number_match.hpp"
 #include "platform/text/search.hpp"
 #include "platform/text/unicode.hpp"
@@ -59,31 +60,69 @@ MatchOutcome found_on(std::size_t page_index, std::string_view matched) {
 
 MatchOutcome missing() { return MatchOutcome{std::nullopt, std::string(kStatusMissing), std::nullopt}; }
 
+// The searches of the value's own text on one list of pages: a text searched as it stands is
+// looked up among the needle hits when they know it, else read in the page form.
+class PageSearch {
+ public:
+  PageSearch(const std::vector<PageText>& pages, const NeedleHits* hits) : pages_(pages), hits_(hits) {}
+
+  std::size_t size() const { return pages_.size(); }
+  const PageText& page(std::size_t i) const { return pages_[i]; }
+
+  bool contains(std::size_t i, PageForm form, std::string_view needle) const {
+    if (needle.empty()) return false;
+    if (hits_ != nullptr) {
+      if (const std::optional<bool> known = hits_->occurs(i, form, needle)) return *known;
+    }
+    const std::string& text = form == PageForm::normalized ? pages_[i].normalized : pages_[i].compact;
+    return text::find_substring(text, needle) != std::string::npos;
+  }
+
+  bool find(std::size_t i, PageForm form, std::string_view needle, bool bounded) const {
+    if (!bounded) return contains(i, form, needle);
+    return form == PageForm::normalized ? find_bounded(pages_[i].normalized, pages_[i].normalized_numbers, needle, true)
+                                        : find_bounded(pages_[i].compact, pages_[i].compact_numbers, needle, true);
+  }
+
+ private:
+  const std::vector<PageText>& pages_;
+  const NeedleHits* hits_;
+};
+
+// What a Text value searches: its normalised and compact forms, then its words.
+struct TextNeedles {
+  std::string needle;
+  std::string compact;
+  std::vector<std::string> words;
+};
+
+TextNeedles text_needles(std::string_view value) {
+  TextNeedles out{normalize_page_text(value), compact_text(value), {}};
+  out.words = split_words(out.needle);
+  return out;
+}
+
 // Names, streets and towns: the whole value in either form of a page, else enough of its
 // words; a page that holds at least half of the words decides.
-MatchOutcome match_text(const std::vector<PageText>& pages, std::string_view value) {
-  const std::string needle = normalize_page_text(value);
-  const std::string compact = compact_text(value);
+MatchOutcome match_text(const PageSearch& pages, std::string_view value) {
+  const TextNeedles n = text_needles(value);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if ((!needle.empty() && text::find_substring(pages[i].normalized, needle) != std::string::npos) ||
-        (!compact.empty() && text::find_substring(pages[i].compact, compact) != std::string::npos)) {
+    if (pages.contains(i, PageForm::normalized, n.needle) || pages.contains(i, PageForm::compact, n.compact)) {
       return found_on(i, value);
     }
   }
-  const std::vector<std::string> words = split_words(needle);
-  if (words.empty()) return missing();
+  if (n.words.empty()) return missing();
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    const std::string& page = pages[i].normalized;
     std::size_t count = 0;
-    for (const std::string& word : words) {
-      if (text::find_substring(page, word) != std::string::npos) ++count;
+    for (const std::string& word : n.words) {
+      if (pages.contains(i, PageForm::normalized, word)) ++count;
     }
-    if (count == words.size()) {
-      const std::size_t window = 3 * needle.size() + 20;
-      if (words_within_window(page, words, window)) return found_on(i, value);
+    if (count == n.words.size()) {
+      const std::size_t window = 3 * n.needle.size() + 20;
+      if (words_within_window(pages.page(i).normalized, n.words, window)) return found_on(i, value);
       return MatchOutcome{static_cast<std::uint64_t>(i + 1), std::string(kStatusPartial), std::nullopt};
     }
-    if (2 * count >= words.size()) {
+    if (2 * count >= n.words.size()) {
       return MatchOutcome{static_cast<std::uint64_t>(i + 1), std::string(kStatusPartial), std::nullopt};
     }
   }
@@ -93,26 +132,27 @@ MatchOutcome match_text(const std::vector<PageText>& pages, std::string_view val
 // Numbers, references and identifiers: whole or not at all. Every normalised form is tried
 // before any compact form, so a page printing the value as written wins over an earlier page
 // where it appears only with its blanks squeezed out.
-MatchOutcome match_code(const std::vector<PageText>& pages, std::string_view value) {
+MatchOutcome match_code(const PageSearch& pages, std::string_view value) {
   const std::string needle = normalize_page_text(value);
   const bool bounded = all_ascii_digits(needle);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (find_bounded(pages[i].normalized, pages[i].normalized_numbers, needle, bounded)) return found_on(i, value);
+    if (pages.find(i, PageForm::normalized, needle, bounded)) return found_on(i, value);
   }
   const std::string compact = compact_text(value);
   const bool bounded_compact = all_ascii_digits(compact);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (find_bounded(pages[i].compact, pages[i].compact_numbers, compact, bounded_compact)) return found_on(i, value);
+    if (pages.find(i, PageForm::compact, compact, bounded_compact)) return found_on(i, value);
   }
   return missing();
 }
 
 }  // namespace
 
-MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view value, ValueKind kind) {
+MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view value, ValueKind kind,
+                         const NeedleHits* hits) {
   switch (kind) {
-    case ValueKind::Text: return match_text(pages, value);
-    case ValueKind::Code: return match_code(pages, value);
+    case ValueKind::Text: return match_text(PageSearch(pages, hits), value);
+    case ValueKind::Code: return match_code(PageSearch(pages, hits), value);
     case ValueKind::Amount: return match_amount(pages, value, SignRule::must_agree);
     case ValueKind::AmountAnySign: return match_amount(pages, value, SignRule::either);
     case ValueKind::CreditNoteAmount: return match_amount(pages, value, SignRule::opposite_noted);
@@ -120,6 +160,23 @@ MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view va
     case ValueKind::Percent: return match_percent(pages, value);
   }
   return missing();
+}
+
+std::vector<std::string> plain_needles(std::string_view value, ValueKind kind) {
+  if (kind == ValueKind::Text) {
+    TextNeedles n = text_needles(value);
+    std::vector<std::string> out = std::move(n.words);
+    out.push_back(std::move(n.needle));
+    out.push_back(std::move(n.compact));
+    return out;
+  }
+  if (kind != ValueKind::Code) return {};
+  // An all-digit code is searched bounded, through the number index.
+  std::vector<std::string> out;
+  for (std::string needle : {normalize_page_text(value), compact_text(value)}) {
+    if (!all_ascii_digits(needle)) out.push_back(std::move(needle));
+  }
+  return out;
 }
 
 bool find_bounded(std::string_view haystack, std::string_view needle, bool bounded) {

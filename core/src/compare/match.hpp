@@ -40,8 +40,15 @@ struct MatchOutcome {
   bool operator==(const MatchOutcome&) const = default;
 };
 
-// `value` is non-empty and carries no white space at either end.
-MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view value, ValueKind kind);
+class NeedleHits;
+
+// `value` is non-empty and carries no white space at either end. With `hits` (of the same
+// pages), the texts searched as they stand are looked up there instead of read in the pages.
+MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view value, ValueKind kind,
+                         const NeedleHits* hits = nullptr);
+
+// The texts that match_value may search as they stand (not bounded) for this value and kind.
+std::vector<std::string> plain_needles(std::string_view value, ValueKind kind);
 
 // The needle occurs in the haystack; with `bounded`, at least one occurrence is not part of a
 // longer number (no ASCII digit, and no "." or "," joining a digit, on either side).

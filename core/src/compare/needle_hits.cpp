@@ -1,0 +1,144 @@
+// NeedleHits: an automaton over all needles (a trie with failure links) run once over each
+// page form. Each needle is reported once per form: the walk down the chain of needles ending
+// at a place stops at the first one already seen, since every needle below it in the chain
+// (a suffix of it) was reported together with it, so a text of repeats stays linear.
+#include "compare/needle_hits.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace quorvel::compare {
+
+namespace {
+
+constexpr std::int32_t kNone = -1;
+
+class Automaton {
+ public:
+  explicit Automaton(const std::vector<std::string_view>& needles) {
+    nodes_.emplace_back();
+    for (std::uint32_t id = 0; id < needles.size(); ++id) insert(needles[id], id);
+    link();
+    seen_.assign(needles.size(), 0);
+  }
+
+  // Calls found(id) once for each needle occurring in `text`.
+  template <typename Found>
+  void scan(std::string_view text, Found&& found) {
+    ++epoch_;
+    std::int32_t state = 0;
+    for (const char c : text) {
+      state = next(state, static_cast<unsigned char>(c));
+      for (std::int32_t x = output_at(state); x != kNone && seen_[nodes_[x].needle] != epoch_; x = nodes_[x].dict) {
+        seen_[nodes_[x].needle] = epoch_;
+        found(nodes_[x].needle);
+      }
+    }
+  }
+
+ private:
+  struct Node {
+    std::vector<std::pair<unsigned char, std::int32_t>> children;  // sorted by byte
+    std::int32_t fail = 0;
+    std::int32_t dict = kNone;  // nearest node down the failure chain that ends a needle
+    std::int32_t needle = kNone;
+  };
+
+  std::int32_t child(std::int32_t node, unsigned char c) const {
+    if (node == 0) return root_[c];
+    const auto& children = nodes_[node].children;
+    const auto it = std::lower_bound(children.begin(), children.end(), std::make_pair(c, std::int32_t{kNone}));
+    return it != children.end() && it->first == c ? it->second : kNone;
+  }
+
+  void insert(std::string_view needle, std::uint32_t id) {
+    std::int32_t node = 0;
+    for (const char ch : needle) {
+      const auto c = static_cast<unsigned char>(ch);
+      std::int32_t to = node == 0 ? root_[c] : child(node, c);
+      if (to == kNone) {
+        to = static_cast<std::int32_t>(nodes_.size());
+        nodes_.emplace_back();
+        if (node == 0) {
+          root_[c] = to;
+        } else {
+          auto& children = nodes_[node].children;
+          children.insert(std::lower_bound(children.begin(), children.end(), std::make_pair(c, std::int32_t{kNone})),
+                          {c, to});
+        }
+      }
+      node = to;
+    }
+    nodes_[node].needle = static_cast<std::int32_t>(id);
+  }
+
+  std::int32_t next(std::int32_t state, unsigned char c) const {
+    while (true) {
+      const std::int32_t to = child(state, c);
+      if (to != kNone) return to;
+      if (state == 0) return 0;
+      state = nodes_[state].fail;
+    }
+  }
+
+  // Failure and output links, breadth first so that every shorter suffix is linked before;
+  // the root's children keep the root as their failure link.
+  void link() {
+    std::vector<std::int32_t> queue;
+    for (std::int32_t to : root_) {
+      if (to != kNone) queue.push_back(to);
+    }
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      const std::int32_t node = queue[head];
+      const std::int32_t fail = nodes_[node].fail;
+      nodes_[node].dict = nodes_[fail].needle != kNone ? fail : nodes_[fail].dict;
+      for (const auto& [c, to] : nodes_[node].children) {
+        nodes_[to].fail = next(fail, c);
+        queue.push_back(to);
+      }
+    }
+  }
+
+  std::int32_t output_at(std::int32_t state) const {
+    return nodes_[state].needle != kNone ? state : nodes_[state].dict;
+  }
+
+  std::vector<Node> nodes_;
+  std::array<std::int32_t, 256> root_ = [] {
+    std::array<std::int32_t, 256> none{};
+    none.fill(kNone);
+    return none;
+  }();
+  std::vector<std::uint32_t> seen_;
+  std::uint32_t epoch_ = 0;
+};
+
+}  // namespace
+
+NeedleHits::NeedleHits(const std::vector<PageText>& pages, const std::vector<std::string>& needles) {
+  std::vector<std::string_view> distinct;
+  for (const std::string& needle : needles) {
+    if (needle.empty()) continue;
+    if (ids_.emplace(needle, static_cast<std::uint32_t>(distinct.size())).second) distinct.push_back(needle);
+  }
+  if (distinct.empty()) return;
+  Automaton automaton(distinct);
+  present_.resize(pages.size() * 2);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    for (const PageForm form : {PageForm::normalized, PageForm::compact}) {
+      std::vector<std::uint32_t>& present = present_[i * 2 + static_cast<std::size_t>(form)];
+      automaton.scan(form == PageForm::normalized ? pages[i].normalized : pages[i].compact,
+                     [&](std::uint32_t id) { present.push_back(id); });
+      std::sort(present.begin(), present.end());
+    }
+  }
+}
+
+std::optional<bool> NeedleHits::occurs(std::size_t page, PageForm form, std::string_view needle) const {
+  const auto it = ids_.find(needle);
+  if (it == ids_.end() || page * 2 >= present_.size()) return std::nullopt;
+  const std::vector<std::uint32_t>& present = present_[page * 2 + static_cast<std::size_t>(form)];
+  return std::binary_search(present.begin(), present.end(), it->second);
+}
+
+}  // namespace quorvel::compare
