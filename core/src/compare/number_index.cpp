@@ -1,5 +1,6 @@
-// The number index of one page form: every run of ASCII digits, filed under its digits and
-// under its key (number_key), with the byte where it starts. Built in one pass over the text.
+// The number index of one page form: every number that may begin a bounded occurrence, filed
+// under its own text and under its key (number_key), with the byte where it starts. Built in
+// one pass over the text.
 #include "compare/number_index.hpp"
 
 #include <algorithm>
@@ -11,8 +12,14 @@ namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::size_t digits_end(std::string_view text, std::size_t at) {
-  while (at < text.size() && is_ascii_digit(text[at])) ++at;
+bool is_joiner(char c) { return c == '.' || c == ','; }
+
+// The end of the number from `at`: ASCII digits, and "." or "," where a digit follows them.
+std::size_t number_end(std::string_view text, std::size_t at) {
+  while (at < text.size() &&
+         (is_ascii_digit(text[at]) || (is_joiner(text[at]) && at + 1 < text.size() && is_ascii_digit(text[at + 1])))) {
+    ++at;
+  }
   return at;
 }
 
@@ -21,57 +28,55 @@ std::uint64_t hash_of(std::string_view s) {
   return static_cast<std::uint64_t>((h ^ (h >> 32)) & 0xFFFFFFFFu) << 32;
 }
 
-bool is_joiner(char c) { return c == '.' || c == ','; }
+// No digit before `start`, and no "." or "," with a digit before it.
+bool begins_bounded(std::string_view text, std::size_t start) {
+  if (start == 0) return true;
+  const char before = text[start - 1];
+  if (is_ascii_digit(before)) return false;
+  return !is_joiner(before) || start < 2 || !is_ascii_digit(text[start - 2]);
+}
+
+// No digit at `end`, and no "." or "," with a digit after it.
+bool ends_bounded(std::string_view text, std::size_t end) {
+  if (end >= text.size()) return true;
+  const char after = text[end];
+  if (is_ascii_digit(after)) return false;
+  return !is_joiner(after) || end + 1 >= text.size() || !is_ascii_digit(text[end + 1]);
+}
 
 }  // namespace
 
 bool occurrence_is_bounded(std::string_view haystack, std::size_t start, std::size_t end) {
-  bool left = true;
-  if (start > 0) {
-    const char before = haystack[start - 1];
-    if (is_ascii_digit(before)) {
-      left = false;
-    } else if (is_joiner(before)) {
-      left = start < 2 || !is_ascii_digit(haystack[start - 2]);
-    }
-  }
-  bool right = true;
-  if (end < haystack.size()) {
-    const char after = haystack[end];
-    if (is_ascii_digit(after)) {
-      right = false;
-    } else if (is_joiner(after)) {
-      right = end + 1 >= haystack.size() || !is_ascii_digit(haystack[end + 1]);
-    }
-  }
-  return left && right;
+  return begins_bounded(haystack, start) && ends_bounded(haystack, end);
 }
 
 std::string_view number_key(std::string_view digits_first) {
-  std::size_t end = digits_end(digits_first, 0);
-  if (end < digits_first.size()) end = digits_end(digits_first, end + 1);
+  std::size_t end = number_end(digits_first, 0);
+  if (end < digits_first.size()) end = number_end(digits_first, end + 1);
   return digits_first.substr(0, end);
 }
 
+// Inside a number no bounded occurrence can begin, so each number is filed once, at its start,
+// and the scan goes on after it; the keys of neighbouring numbers overlap by one number at most.
 NumberIndex::NumberIndex(std::string_view text) : built_(true) {
   for (std::size_t at = 0; at < text.size();) {
-    if (!is_ascii_digit(text[at])) {
+    if (!is_ascii_digit(text[at]) || !begins_bounded(text, at)) {
       ++at;
       continue;
     }
-    const std::size_t run_end = digits_end(text, at);
-    by_run_.push_back(hash_of(text.substr(at, run_end - at)) | at);
+    const std::size_t end = number_end(text, at);
+    by_number_.push_back(hash_of(text.substr(at, end - at)) | at);
     by_key_.push_back(hash_of(number_key(text.substr(at))) | at);
-    at = run_end;
+    at = end;
   }
-  std::sort(by_run_.begin(), by_run_.end());
+  std::sort(by_number_.begin(), by_number_.end());
   std::sort(by_key_.begin(), by_key_.end());
 }
 
 std::span<const std::uint64_t> NumberIndex::starts(std::string_view needle_digits) const {
   const std::string_view key = number_key(needle_digits);
-  const bool one_run = key.size() == needle_digits.size() && digits_end(key, 0) == key.size();
-  const Entries& entries = one_run ? by_run_ : by_key_;
+  const bool one_number = number_end(needle_digits, 0) == needle_digits.size();
+  const Entries& entries = one_number ? by_number_ : by_key_;
   const std::uint64_t hash = hash_of(key);
   const auto first = std::lower_bound(entries.begin(), entries.end(), hash);
   const auto last = std::upper_bound(first, entries.end(), hash | 0xFFFFFFFFu);

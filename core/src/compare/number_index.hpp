@@ -23,22 +23,24 @@ class NumberIndex {
   void for_each_bounded(std::string_view text, std::string_view needle, Visit&& visit) const;
 
  private:
-  // A bounded occurrence's first digit starts a run of digits; the run, the byte after it and
-  // the digits after that byte are the same in the needle and in the text, so they name the
-  // places worth comparing. A needle that is one run of digits is looked up by the run alone.
-  // Each entry holds a 32-bit hash of the run or key above the start's byte offset, sorted,
+  // A number here is a run of ASCII digits, joined by "." or "," between digits ('1.234,50').
+  // A bounded occurrence's first digit starts a number of the text that is not preceded by a
+  // digit or a joined digit; that number, the byte after it and the number after that byte are
+  // the same in the needle and in the text, so they name the places worth comparing. A needle
+  // that is one number is looked up by the number alone.
+  // Each entry holds a 32-bit hash of the number or key above the start's byte offset, sorted,
   // so the starts of one hash are one ascending stretch. Equal hashes of different texts only
   // cost a comparison: every place is compared with the needle before it counts.
   using Entries = std::vector<std::uint64_t>;
   std::span<const std::uint64_t> starts(std::string_view needle_digits) const;
 
   bool built_ = false;
-  Entries by_run_;
+  Entries by_number_;
   Entries by_key_;
 };
 
-// The part of a text beginning with an ASCII digit that names its index entry: the digits, then,
-// when something follows them, its first byte and the digits after that byte.
+// The part of a text beginning with an ASCII digit that names its index entry: the number, then,
+// when something follows it, its first byte and the number after that byte (perhaps none).
 std::string_view number_key(std::string_view digits_first);
 
 // The boundary test of one occurrence from byte `start` to byte `end` (exclusive): no ASCII
