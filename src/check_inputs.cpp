@@ -71,6 +71,10 @@ Findings guarded_own_findings(const ubl::Invoice& invoice, OwnChecks checks) {
     // The panic line is on stderr already.
   } catch (const std::exception& error) {
     report_foreign_defect(error.what());
+  } catch (...) {
+    // Thrown by a library as something not derived from std::exception: still a defect
+    // of this check and no reason to lose the rest of the report.
+    report_foreign_defect({});
   }
   // The partial results are dropped.
   Findings internal;

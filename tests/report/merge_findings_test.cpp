@@ -78,6 +78,7 @@ Findings panicking_checks(const ubl::Invoice&) {
   panic("kaputt");
 }
 Findings throwing_checks(const ubl::Invoice&) { throw std::runtime_error("bibliothek"); }
+Findings throwing_foreign_checks(const ubl::Invoice&) { throw 42; }
 
 // A failure inside the own checks drops their partial results for exactly the internal
 // finding; the panic line is on stderr and the run goes on.
@@ -86,7 +87,7 @@ TEST(OwnFindings, FailureGivesExactlyTheInternalFinding) {
                          "Die zusätzlichen Plausibilitätsprüfungen konnten für diese Datei nicht ausgeführt werden "
                          "(ungewöhnliche Werte).",
                          std::nullopt, std::nullopt};
-  for (OwnChecks checks : {panicking_checks, throwing_checks}) {
+  for (OwnChecks checks : {panicking_checks, throwing_checks, throwing_foreign_checks}) {
     testing::internal::CaptureStderr();
     Findings own = guarded_own_findings(ubl::Invoice{}, checks);
     std::string err = testing::internal::GetCapturedStderr();
