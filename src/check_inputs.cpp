@@ -5,7 +5,7 @@
 #include <map>
 
 #include "messages.hpp"
-#include "official/messages.hpp"
+#include "official/labels.hpp"
 #include "platform/base/panic.hpp"
 #include "process.hpp"
 #include "validate/validate.hpp"
@@ -17,7 +17,7 @@ bool is_own_rule_with_official_twin(const std::string& rule) { return rule.start
 
 bool xrechnung_reported(const official::OfficialOutcome& outcome) {
   for (const std::string& label : outcome.ruleSets) {
-    if (label == official::messages::kLabelXRechnung) return true;
+    if (official::is_xrechnung_label(label)) return true;
   }
   return false;
 }

@@ -69,8 +69,8 @@ TEST(Version, PrintsTheVersionObjectWhateverFollows) {
   auto object = nlohmann::json::parse(result.out);
   EXPECT_EQ(object["core"], "v1.0.4");
   EXPECT_EQ(object["program"], "quorvel");
-  EXPECT_EQ(object["en16931"], "EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)");
-  EXPECT_EQ(object["xrechnung"], "XRechnung-Schematron 2.6.0 für XRechnung 3.0.2 (KoSIT)");
+  EXPECT_EQ(object["en16931"], "EN 16931 Validation Artefacts 1.3.16 (CEN/TC 434)");
+  EXPECT_EQ(object["xrechnung"], "XRechnung-Schematron 2.5.1-SNAPSHOT für XRechnung 3.0.2 (KoSIT)");
   EXPECT_EQ(object["xsd"], "XML-Schemata UBL 2.1 (OASIS) und UN/CEFACT CII D16B");
   EXPECT_EQ(object.size(), 7u);
   EXPECT_EQ(object["scope"].get<std::string>().size(), 269u);

@@ -18,8 +18,8 @@ Finding f(std::string rule, std::string message, std::optional<std::string> hint
 official::OfficialOutcome applied(bool with_xrechnung = true) {
   official::OfficialOutcome outcome;
   outcome.applied = true;
-  outcome.ruleSets = {"EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)"};
-  if (with_xrechnung) outcome.ruleSets.push_back("XRechnung-Schematron 2.6.0 für XRechnung 3.0.2 (KoSIT)");
+  outcome.ruleSets = {"EN 16931 Validation Artefacts 1.3.16 (CEN/TC 434)"};
+  if (with_xrechnung) outcome.ruleSets.push_back("XRechnung-Schematron 2.5.1-SNAPSHOT für XRechnung 3.0.2 (KoSIT)");
   return outcome;
 }
 
