@@ -288,8 +288,9 @@ class Builder {
     }
     const auto counts = static_cast<std::uint32_t>(nb_attributes) << 16 |
                         static_cast<std::uint32_t>(nb_namespaces);
-    add_node(NodeKind::element, names.intern(view(localname)), names.intern(view(uri)),
-             names.intern(view(prefix)), first_attr, counts);
+    add_node(NodeKind::element, element_names_.local.intern(names, view(localname)),
+             element_names_.uri.intern(names, view(uri)), element_names_.prefix.intern(names, view(prefix)),
+             first_attr, counts);
     open_.push_back({id, kNoNode, in_scope});
   }
 
@@ -298,6 +299,27 @@ class Builder {
     doc_.nodes_[open_.back().node].end = static_cast<NodeId>(doc_.nodes_.size());
     open_.pop_back();
   }
+
+  // The name interned last in one role. Sibling elements mostly repeat their namespace,
+  // prefix and often their name, so comparing with the last one spares most lookups in
+  // the name table.
+  struct LastName {
+    std::string_view text;
+    NameId id = kNoName;
+    NameId intern(NameTable& names, std::string_view name) {
+      if (name.empty()) return kNoName;
+      if (name != text) {
+        id = names.intern(name);
+        text = names.text(id);
+      }
+      return id;
+    }
+  };
+  struct {
+    LastName local;
+    LastName uri;
+    LastName prefix;
+  } element_names_;
 
   Document& doc_;
   const ParseOptions& options_;
