@@ -1,6 +1,7 @@
 // Intake speed: decoding, parsing and UBL mapping of a corpus invoice and of large
 // synthetic invoices near the 64 MiB limit (many lines; sub-lines nested far too deep;
-// namespace declarations in scope up to their bound above many records).
+// namespace declarations in scope up to their bound above many records; a root with
+// millions of children that no mapping reads).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -59,6 +60,15 @@ std::string many_declarations_above_records() {
   return text + "</cac:InvoiceLine></Invoice>";
 }
 
+// Ten million empty children of the root: every path the mapping looks up from the root
+// passes all of them.
+std::string wide_root() {
+  std::string text = kHead;
+  text.reserve(45'000'000);
+  for (int i = 0; i < 10'000'000; ++i) text += "<x/>";
+  return text + "</Invoice>";
+}
+
 void run(benchmark::State& state, const std::string& bytes) {
   for (auto _ : state) {
     quorvel::Result<std::string> text = quorvel::xml::decode_xml_bytes(bytes);
@@ -72,11 +82,13 @@ void BM_UblCorpusThousandLines(benchmark::State& state) { run(state, corpus_file
 void BM_UblSixtyMegabytesOfLines(benchmark::State& state) { run(state, many_lines()); }
 void BM_UblDeeplyNestedSubLines(benchmark::State& state) { run(state, deep_sub_lines()); }
 void BM_UblManyDeclarationsAboveRecords(benchmark::State& state) { run(state, many_declarations_above_records()); }
+void BM_UblWideRoot(benchmark::State& state) { run(state, wide_root()); }
 
 BENCHMARK(BM_UblCorpusThousandLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UblSixtyMegabytesOfLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UblDeeplyNestedSubLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UblManyDeclarationsAboveRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UblWideRoot)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

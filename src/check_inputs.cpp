@@ -5,7 +5,7 @@
 #include <map>
 
 #include "messages.hpp"
-#include "official/messages.hpp"
+#include "official/labels.hpp"
 #include "platform/base/panic.hpp"
 #include "process.hpp"
 #include "validate/validate.hpp"
@@ -17,7 +17,7 @@ bool is_own_rule_with_official_twin(const std::string& rule) { return rule.start
 
 bool xrechnung_reported(const official::OfficialOutcome& outcome) {
   for (const std::string& label : outcome.ruleSets) {
-    if (label == official::messages::kLabelXRechnung) return true;
+    if (official::is_xrechnung_label(label)) return true;
   }
   return false;
 }
@@ -71,6 +71,10 @@ Findings guarded_own_findings(const ubl::Invoice& invoice, OwnChecks checks) {
     // The panic line is on stderr already.
   } catch (const std::exception& error) {
     report_foreign_defect(error.what());
+  } catch (...) {
+    // Thrown by a library as something not derived from std::exception: still a defect
+    // of this check and no reason to lose the rest of the report.
+    report_foreign_defect({});
   }
   // The partial results are dropped.
   Findings internal;

@@ -3,7 +3,7 @@
 #include "command_line.hpp"
 
 #include "messages.hpp"
-#include "official/messages.hpp"
+#include "official/labels.hpp"
 #include "version.hpp"
 
 namespace quorvel::app {
@@ -52,11 +52,11 @@ CommandLine scan_arguments(const std::vector<std::string>& args) {
 nlohmann::json version_object() {
   nlohmann::json object = nlohmann::json::object();
   object["core"] = std::string(version_text());
-  object["en16931"] = std::string(official::messages::kLabelEn16931);
+  object["en16931"] = official::rule_set_label("en16931-ubl");
   object["program"] = std::string(text::kProgramName);
-  object["ruleSet"] = std::string(official::messages::kScope);
+  object["ruleSet"] = official::scope_text();
   object["scope"] = std::string(text::kDisclaimer);
-  object["xrechnung"] = std::string(official::messages::kLabelXRechnung);
+  object["xrechnung"] = official::rule_set_label("xrechnung-ubl");
   object["xsd"] = std::string(text::kXsdLabel);
   return object;
 }

@@ -1,4 +1,5 @@
-// Bounded whole-file reads on one opened descriptor (no check-then-open race).
+// Bounded whole-file reads: the path's metadata judged first, then the opened descriptor
+// judged again and read with a cap (no check-then-open race).
 #include "file_reading.hpp"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace quorvel::app {
 namespace {
@@ -36,21 +38,36 @@ class Descriptor {
   int fd_;
 };
 
-}  // namespace
-
-FileReadOutcome read_file_bounded(const std::string& path, std::uint64_t limit) {
-  // O_NONBLOCK keeps open() itself from waiting on a FIFO without writer; the
-  // descriptor is refused right after as no regular file.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return system_failure(errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return system_failure(errno);
-  if (!S_ISREG(info.st_mode)) {
+// The verdict on one look at the metadata: none when the entry may be read.
+std::optional<FileReadFailure> judge(const struct stat& info, std::uint64_t limit, Streams streams) {
+  const bool stream = S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+  if (!S_ISREG(info.st_mode) && !(stream && streams == Streams::accepted)) {
     std::string text = S_ISDIR(info.st_mode) ? system_text(EISDIR) : std::string();
     return FileReadFailure{FileReadFailure::Kind::not_regular, std::move(text), 0};
   }
-  auto declared = static_cast<std::uint64_t>(info.st_size);
-  if (declared > limit) return FileReadFailure{FileReadFailure::Kind::too_large, {}, declared};
+  const auto declared = static_cast<std::uint64_t>(info.st_size);
+  if (S_ISREG(info.st_mode) && declared > limit) return FileReadFailure{FileReadFailure::Kind::too_large, {}, declared};
+  return std::nullopt;
+}
+
+}  // namespace
+
+FileReadOutcome read_file_bounded(const std::string& path, std::uint64_t limit, Streams streams) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return system_failure(errno);
+  if (std::optional<FileReadFailure> refused = judge(info, limit, streams)) return std::move(*refused);
+  // O_NONBLOCK keeps open() itself from waiting on a FIFO without writer.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) return system_failure(errno);
+  if (::fstat(fd.get(), &info) != 0) return system_failure(errno);
+  if (std::optional<FileReadFailure> refused = judge(info, limit, streams)) return std::move(*refused);
+  if (!S_ISREG(info.st_mode)) {
+    // A stream is read blocking, as a reader of it expects; a FIFO whose writer has gone
+    // (or never came) reads as its end.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return system_failure(errno);
+  }
+  const auto declared = static_cast<std::uint64_t>(info.st_size);
 
   const std::uint64_t cap = limit + 1;
   std::string bytes;

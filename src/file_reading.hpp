@@ -19,10 +19,16 @@ struct FileReadFailure {
 
 using FileReadOutcome = std::variant<std::string, FileReadFailure>;
 
-// Opens the path once (following links) and judges the opened descriptor: it must be a
-// regular file of at most `limit` bytes. The read stops after limit + 1 bytes, so a file
-// that grows or is swapped after the check cannot slip past the limit, and a FIFO or
-// device never gets to block or flood the run.
-FileReadOutcome read_file_bounded(const std::string& path, std::uint64_t limit);
+// Whether pipes (FIFOs) and character devices are read like files; every other kind of
+// entry that is no regular file is refused in both cases.
+enum class Streams { refused, accepted };
+
+// Judges the path's metadata first (following links): a failure to read it, then an entry
+// that is no regular file, then a size over `limit`, in this order. Then opens it without
+// blocking (a FIFO without writer would hold open() forever) and judges the opened
+// descriptor again, so an entry swapped after the first look gets no further. The read
+// stops after limit + 1 bytes, so a file that grows after the check, or a stream that
+// never ends, cannot slip past the limit.
+FileReadOutcome read_file_bounded(const std::string& path, std::uint64_t limit, Streams streams = Streams::refused);
 
 }  // namespace quorvel::app

@@ -123,18 +123,25 @@ PageTextsOutcome parse_page_texts(std::string_view bytes) {
     reader.reason += position_text(bytes.substr(0, static_cast<std::size_t>(furthest - bytes.data())));
   }
   if (!ok) return PageTextsFailure{reader.reason};
+  // The JSON reader takes a NUL byte outside a string for the end of the input; inside the
+  // array it fails at it, so a NUL in an accepted text stands after the array, where
+  // nothing may follow.
+  if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+    return PageTextsFailure{"trailing characters: a NUL byte after the array" + position_text(bytes.substr(0, nul + 1))};
+  }
   return std::move(reader.texts);
 }
 
 PageTextsOutcome read_page_texts(const std::string& path) {
-  FileReadOutcome read = read_file_bounded(path, kPageFileLimit);
+  // Page texts may come from a pipe ("--pages /dev/stdin", "--pages <(...)") or another
+  // character device; their reading is bounded like that of a file.
+  FileReadOutcome read = read_file_bounded(path, kPageFileLimit, Streams::accepted);
   if (auto* failure = std::get_if<FileReadFailure>(&read)) {
     switch (failure->kind) {
       case FileReadFailure::Kind::system:
         return PageTextsFailure{failure->system_text};
       case FileReadFailure::Kind::not_regular:
-        // A directory gives the system's text, as reading it would; a FIFO or device is
-        // refused before it could block the run.
+        // A directory gives the system's text, as reading it would; a socket is refused.
         return PageTextsFailure{failure->system_text.empty() ? "not a regular file" : failure->system_text};
       case FileReadFailure::Kind::too_large:
         return PageTextsFailure{"file is larger than 256 MB"};

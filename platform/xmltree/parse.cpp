@@ -5,6 +5,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -19,10 +20,29 @@ std::string_view view(const xmlChar* s) {
   return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
 }
 
-// Finds the first start tag with more attributes (namespace declarations included) than
-// the limit, by a linear look at the markup; returns its line, or 0. Only start tags are
-// counted: an '=' outside quotes between the name and '>' starts one attribute.
-std::size_t crowded_start_tag_line(std::string_view text, std::size_t limit) {
+// The first start tag that carries more attributes than kMaxAttributesPerElement or more
+// namespace declarations than kMaxNamespacesInScope, by a linear look at the markup.
+// libxml2 compares each attribute and each declaration with every earlier one of its
+// tag, so such a tag is refused before libxml2 sees it. Only start tags are counted: an
+// '=' outside quotes between the name and '>' ends one attribute's name, and a name
+// "xmlns" or "xmlns:..." makes it a declaration.
+struct CrowdedTag {
+  std::size_t line = 0;  // 0: none
+  bool declarations = false;
+};
+
+bool is_markup_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool names_declaration(std::string_view tag, std::size_t equals) {
+  std::size_t end = equals;
+  while (end > 0 && is_markup_space(tag[end - 1])) --end;
+  std::size_t begin = end;
+  while (begin > 0 && !is_markup_space(tag[begin - 1]) && tag[begin - 1] != '"' && tag[begin - 1] != '\'') --begin;
+  const std::string_view name = tag.substr(begin, end - begin);
+  return name == "xmlns" || name.starts_with("xmlns:");
+}
+
+CrowdedTag crowded_start_tag(std::string_view text) {
   std::size_t line = 1;
   auto skip_to = [&](std::size_t from, std::string_view end) {
     const std::size_t at = text.find(end, from);
@@ -46,9 +66,10 @@ std::size_t crowded_start_tag_line(std::string_view text, std::size_t limit) {
     } else if (rest.starts_with("<?")) {
       i = skip_to(i + 2, "?>");
     } else if (rest.starts_with("<!")) {
-      return 0;  // a document type declaration: refused by the parser anyway
+      return {};  // a document type declaration: refused by the parser anyway
     } else {
-      std::size_t count = 0;
+      std::size_t attributes = 0;
+      std::size_t declarations = 0;
       char quote = 0;
       const std::size_t tag_line = line;
       ++i;
@@ -60,7 +81,11 @@ std::size_t crowded_start_tag_line(std::string_view text, std::size_t limit) {
         } else if (t == '"' || t == '\'') {
           quote = t;
         } else if (t == '=') {
-          if (++count > limit) return tag_line;
+          if (names_declaration(text, i)) {
+            if (++declarations > kMaxNamespacesInScope) return {tag_line, true};
+          } else if (++attributes > kMaxAttributesPerElement) {
+            return {tag_line, false};
+          }
         } else if (t == '>') {
           break;
         }
@@ -68,7 +93,11 @@ std::size_t crowded_start_tag_line(std::string_view text, std::size_t limit) {
       ++i;
     }
   }
-  return 0;
+  return {};
+}
+
+std::string too_many_declarations() {
+  return "more than " + std::to_string(kMaxNamespacesInScope) + " namespace declarations are in scope";
 }
 
 void ignore_generic_error(void*, const char*, ...) {}
@@ -221,7 +250,7 @@ class Builder {
     if (!failure_.empty() || !count_node()) return;
     const std::size_t in_scope = open_.back().namespaces_in_scope + static_cast<std::size_t>(nb_namespaces);
     if (in_scope > kMaxNamespacesInScope) {
-      fail("more than " + std::to_string(kMaxNamespacesInScope) + " namespace declarations are in scope");
+      fail(too_many_declarations());
       return;
     }
     NameTable& names = *doc_.names_;
@@ -259,8 +288,9 @@ class Builder {
     }
     const auto counts = static_cast<std::uint32_t>(nb_attributes) << 16 |
                         static_cast<std::uint32_t>(nb_namespaces);
-    add_node(NodeKind::element, names.intern(view(localname)), names.intern(view(uri)),
-             names.intern(view(prefix)), first_attr, counts);
+    add_node(NodeKind::element, element_names_.local.intern(names, view(localname)),
+             element_names_.uri.intern(names, view(uri)), element_names_.prefix.intern(names, view(prefix)),
+             first_attr, counts);
     open_.push_back({id, kNoNode, in_scope});
   }
 
@@ -269,6 +299,27 @@ class Builder {
     doc_.nodes_[open_.back().node].end = static_cast<NodeId>(doc_.nodes_.size());
     open_.pop_back();
   }
+
+  // The name interned last in one role. Sibling elements mostly repeat their namespace,
+  // prefix and often their name, so comparing with the last one spares most lookups in
+  // the name table.
+  struct LastName {
+    std::string_view text;
+    NameId id = kNoName;
+    NameId intern(NameTable& names, std::string_view name) {
+      if (name.empty()) return kNoName;
+      if (name != text) {
+        id = names.intern(name);
+        text = names.text(id);
+      }
+      return id;
+    }
+  };
+  struct {
+    LastName local;
+    LastName uri;
+    LastName prefix;
+  } element_names_;
 
   Document& doc_;
   const ParseOptions& options_;
@@ -284,9 +335,18 @@ Result<Document> parse(std::string_view text, const ParseOptions& options,
     return make_error("line 0: the text is too large to parse");
   }
   if (text.empty()) return make_error("line 1: Document is empty");
-  if (const std::size_t line = crowded_start_tag_line(text, kMaxAttributesPerElement)) {
-    return make_error("line " + std::to_string(line) + ": an element has more than " +
-                      std::to_string(kMaxAttributesPerElement) + " attributes");
+  // XML allows no NUL character anywhere. Refused here, libxml2 would not see one: from
+  // NULs among the first bytes ("<\0?\0") it guesses UTF-16 or UCS-4 whatever the
+  // options say and reads another text than the one it was given.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    return make_error("line " + std::to_string(line) + ": the text contains a NUL character");
+  }
+  if (const CrowdedTag crowded = crowded_start_tag(text); crowded.line != 0) {
+    return make_error("line " + std::to_string(crowded.line) + ": " +
+                      (crowded.declarations ? too_many_declarations()
+                                            : "an element has more than " +
+                                                  std::to_string(kMaxAttributesPerElement) + " attributes"));
   }
   Document doc;
   Builder builder(doc, options, std::move(names));

@@ -67,14 +67,15 @@ struct ParseOptions {
   std::size_t max_nodes = 20'000'000;
 };
 
-// More attributes than this on one element are refused before libxml2 sees the text:
-// its duplicate-attribute check compares every pair of one element's attributes.
+// More attributes than this on one element (namespace declarations not counted) are
+// refused before libxml2 sees the text: its duplicate-attribute check compares every pair
+// of one element's attributes.
 inline constexpr std::size_t kMaxAttributesPerElement = 256;
 
 // More namespace declarations than this in scope of one element are refused as the
-// element starts: libxml2 looks up every element's and attribute's prefix by walking all
-// declarations in scope, so a deep stack of declarations above many elements would take
-// hours.
+// element starts (more than this on one element already before libxml2 sees the text):
+// libxml2 looks up every element's and attribute's prefix by walking all declarations in
+// scope, so a deep stack of declarations above many elements would take hours.
 inline constexpr std::size_t kMaxNamespacesInScope = 1024;
 
 class Document {

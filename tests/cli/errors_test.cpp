@@ -1,7 +1,9 @@
 // The answers that need no invoice: usage line, version object, usage and file errors,
 // each with its exit code, one line on stdout and nothing on stderr.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,8 +71,8 @@ TEST(Version, PrintsTheVersionObjectWhateverFollows) {
   auto object = nlohmann::json::parse(result.out);
   EXPECT_EQ(object["core"], "v1.0.4");
   EXPECT_EQ(object["program"], "quorvel");
-  EXPECT_EQ(object["en16931"], "EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)");
-  EXPECT_EQ(object["xrechnung"], "XRechnung-Schematron 2.6.0 für XRechnung 3.0.2 (KoSIT)");
+  EXPECT_EQ(object["en16931"], "EN 16931 Validation Artefacts 1.3.16 (CEN/TC 434)");
+  EXPECT_EQ(object["xrechnung"], "XRechnung-Schematron 2.5.1-SNAPSHOT für XRechnung 3.0.2 (KoSIT)");
   EXPECT_EQ(object["xsd"], "XML-Schemata UBL 2.1 (OASIS) und UN/CEFACT CII D16B");
   EXPECT_EQ(object.size(), 7u);
   EXPECT_EQ(object["scope"].get<std::string>().size(), 269u);
@@ -100,6 +102,40 @@ TEST(InputFiles, FifoIsNoFileAndDoesNotBlock) {
   ProgramRun result = run_quorvel({"--json", path});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, error_line(path + " ist keine Datei."));
+}
+
+// The metadata is judged before the file is opened: a socket, which no one can open for
+// reading, is no file rather than a system error.
+TEST(InputFiles, SocketIsNoFile) {
+  ScratchDir dir;
+  const std::string path = (dir.path() / "in.xml").string();
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ProgramRun result = run_quorvel({"--json", path});
+  ::close(sock);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, error_line(path + " ist keine Datei."));
+}
+
+// Without read permission, an entry that is no file, or one over the limit, is judged by
+// its metadata before any open could fail.
+TEST(InputFiles, MetadataIsJudgedBeforeThePermission) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ScratchDir dir;
+  const std::filesystem::path locked_dir = dir.path() / "locked";
+  std::filesystem::create_directories(locked_dir);
+  std::filesystem::permissions(locked_dir, std::filesystem::perms::none);
+  EXPECT_EQ(run_quorvel({"--json", locked_dir.string()}).out, error_line(locked_dir.string() + " ist keine Datei."));
+  std::string big = dir.write("big.xml", "");
+  std::filesystem::resize_file(big, 268435456 + 1);
+  std::filesystem::permissions(big, std::filesystem::perms::none);
+  EXPECT_EQ(run_quorvel({"--json", big}).out, error_line(big + " ist zu groß (256 MB)."));
+  std::filesystem::permissions(locked_dir, std::filesystem::perms::owner_all);
 }
 
 TEST(InputFiles, UnreadableFileGivesTheSystemText) {
@@ -187,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PagesCase{"nested", "[\"a\",\n [\"b\"]]",
                               "invalid type: an array at element 2, expected a string at line 2 column 2"},
                     PagesCase{"trailing_text", "[\"a\"] x", "[json.exception.parse_error"},
+                    PagesCase{"nul_after_the_array", std::string("[\"a\"]\0junk", 10),
+                              "trailing characters: a NUL byte after the array at line 1 column 6"},
                     PagesCase{"empty_file", "", "[json.exception.parse_error"}),
     [](const testing::TestParamInfo<PagesCase>& info) { return std::string(info.param.title); });
 
@@ -197,6 +235,32 @@ TEST(PageTexts, DirectoryGivesTheSystemText) {
   ProgramRun result = run_quorvel({"--pages", dir.path().string(), "--json", "does-not-exist.xml"});
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.out, error_line("Seitentexte nicht lesbar: " + std::string(std::strerror(EISDIR))));
+}
+
+// Page texts may come through a pipe or another character device; the run reads them
+// whole and goes on to the input files.
+TEST(PageTexts, PipesAndCharacterDevicesAreRead) {
+  ProgramRun piped = run_quorvel({"--pages", "/dev/stdin", "--json", "does-not-exist.xml"}, "[\"Seite 1\"]");
+  EXPECT_EQ(piped.exit_code, 1);
+  EXPECT_EQ(piped.out, error_line("does-not-exist.xml: " + std::string(std::strerror(ENOENT))));
+  // /dev/null is a character device with nothing in it: read, and no JSON.
+  ProgramRun empty = run_quorvel({"--pages", "/dev/null", "--json", "does-not-exist.xml"});
+  EXPECT_EQ(empty.exit_code, 2);
+  EXPECT_TRUE(nlohmann::json::parse(empty.out)["error"].get<std::string>().starts_with(
+      "Seitentexte nicht lesbar: [json.exception.parse_error"))
+      << empty.out;
+}
+
+// A named pipe without writer does not hold the run: it reads as empty.
+TEST(PageTexts, FifoWithoutWriterDoesNotBlock) {
+  ScratchDir dir;
+  const std::string path = (dir.path() / "pages").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  ProgramRun result = run_quorvel({"--pages", path, "--json", "does-not-exist.xml"});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(nlohmann::json::parse(result.out)["error"].get<std::string>().starts_with(
+      "Seitentexte nicht lesbar: [json.exception.parse_error"))
+      << result.out;
 }
 
 }  // namespace

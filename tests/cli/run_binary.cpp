@@ -26,13 +26,24 @@ std::string slurp(const std::filesystem::path& file) {
 
 }  // namespace
 
-ProgramRun run_quorvel(const std::vector<std::string>& args) {
+ProgramRun run_quorvel(const std::vector<std::string>& args, const std::optional<std::string>& input) {
   ScratchDir capture;
   std::string out_path = (capture.path() / "out").string();
   std::string err_path = (capture.path() / "err").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  int input_pipe[2] = {-1, -1};
+  if (input) {
+    if (::pipe2(input_pipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+    // Written whole before the start: the pipe's buffer holds it, and its end is seen.
+    if (::write(input_pipe[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())) {
+      throw std::runtime_error("cannot fill the pipe");
+    }
+    ::close(input_pipe[1]);
+    posix_spawn_file_actions_adddup2(&actions, input_pipe[0], STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> argv_text{QUORVEL_BINARY};
@@ -43,6 +54,7 @@ ProgramRun run_quorvel(const std::vector<std::string>& args) {
   pid_t child = 0;
   int spawned = posix_spawn(&child, QUORVEL_BINARY, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (input_pipe[0] >= 0) ::close(input_pipe[0]);
   if (spawned != 0) throw std::runtime_error("cannot start " QUORVEL_BINARY);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ struct ProgramRun {
   std::string err;
 };
 
-ProgramRun run_quorvel(const std::vector<std::string>& args);
+// Standard input is empty, or holds `input` through a pipe (at most a pipe's buffer full).
+ProgramRun run_quorvel(const std::vector<std::string>& args, const std::optional<std::string>& input = std::nullopt);
 
 // A fresh temporary folder for one test's files, removed with the object.
 class ScratchDir {

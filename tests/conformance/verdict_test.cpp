@@ -7,8 +7,8 @@
 namespace quorvel::conformance {
 namespace {
 
-const std::string kEn16931 = "EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)";
-const std::string kXrechnung = "XRechnung-Schematron 2.6.0 für XRechnung 3.0.2 (KoSIT)";
+const std::string kEn16931 = "EN 16931 Validation Artefacts 1.3.16 (CEN/TC 434)";
+const std::string kXrechnung = "XRechnung-Schematron 2.5.1-SNAPSHOT für XRechnung 3.0.2 (KoSIT)";
 
 // One analysed invoice with its outcome; defaults describe a clean EN 16931 UBL invoice.
 struct Fixture {
@@ -122,7 +122,7 @@ TEST(Passed, CleanXmlAloneGivesTheFullTexts) {
             "Anforderungen dieses Profils erfüllt.");
   EXPECT_EQ(row(result, "xsd"), (CheckRow{"xsd", "XML-Schema (XSD)", "ok", "Aufbau entspricht dem Schema UBL 2.1 Invoice"}));
   EXPECT_EQ(row(result, "rules"), (CheckRow{"rules", "Offizielle Regeln EN 16931 (CEN)", "ok",
-                                            "alle Regeln erfüllt – 120 Prüfungen (EN 16931 Validation Artefacts 1.3.17)"}));
+                                            "alle Regeln erfüllt – 120 Prüfungen (EN 16931 Validation Artefacts 1.3.16)"}));
 }
 
 TEST(Passed, OwnWarningIsNoRuleHintButChangesTheHeadline) {
@@ -141,7 +141,7 @@ TEST(Passed, OfficialWarningIsAHintOfTheRulesRow) {
   fixture.findings.push_back(finding("warning", "BR-CL-01", "EN 16931 (CEN)"));
   fixture.findings.push_back(finding("warning", "PROFIL", "EN 16931 (CEN)"));
   EXPECT_EQ(row(fixture.evaluate(), "rules").detail,
-            "keine Fehler, 1 Hinweis(e) (EN 16931 Validation Artefacts 1.3.17)");
+            "keine Fehler, 1 Hinweis(e) (EN 16931 Validation Artefacts 1.3.16)");
 }
 
 TEST(Passed, XrechnungCvdNamesTheScenario) {
@@ -152,7 +152,7 @@ TEST(Passed, XrechnungCvdNamesTheScenario) {
   EXPECT_EQ(result.title, "Technische Prüfung: keine Fehler im geprüften Umfang – XRechnung 3.0 (CVD)");
   EXPECT_EQ(row(result, "rules").label, "Offizielle Regeln CEN + KoSIT");
   EXPECT_EQ(row(result, "rules").detail,
-            "alle Regeln erfüllt – 120 Prüfungen (EN 16931 Validation Artefacts 1.3.17, XRechnung-Schematron 2.6.0 "
+            "alle Regeln erfüllt – 120 Prüfungen (EN 16931 Validation Artefacts 1.3.16, XRechnung-Schematron 2.5.1-SNAPSHOT "
             "für XRechnung 3.0.2) · Prüfszenario XRechnung CVD");
 }
 

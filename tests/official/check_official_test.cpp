@@ -87,8 +87,8 @@ TEST(OfficialCheck, ReportsBecomeFindingsInTheOrderOfTheRuleSets) {
     return report;
   }));
   EXPECT_TRUE(outcome.applied);
-  EXPECT_EQ(outcome.ruleSets, (std::vector<std::string>{"EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)",
-                                                         "XRechnung-Schematron 2.6.0 für XRechnung 3.0.2 (KoSIT)"}));
+  EXPECT_EQ(outcome.ruleSets, (std::vector<std::string>{"EN 16931 Validation Artefacts 1.3.16 (CEN/TC 434)",
+                                                         "XRechnung-Schematron 2.5.1-SNAPSHOT für XRechnung 3.0.2 (KoSIT)"}));
   EXPECT_EQ(outcome.evaluated, 15u);
   EXPECT_EQ(outcome.fatal, 2u);
   ASSERT_EQ(outcome.findings.size(), 2u);

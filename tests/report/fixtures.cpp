@@ -49,7 +49,7 @@ XmlAnalysis clean_analysis() {
   analysis.invoice = small_invoice();
   analysis.text = "<Invoice/>";
   analysis.official.applied = true;
-  analysis.official.ruleSets = {"EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)"};
+  analysis.official.ruleSets = {"EN 16931 Validation Artefacts 1.3.16 (CEN/TC 434)"};
   analysis.official.xsd = "UBL 2.1 Invoice";
   analysis.official.evaluated = 42;
   analysis.findings.push_back(Finding{"info", "OK", "Format", "Alle geprüften Regeln sind erfüllt.", std::nullopt,

@@ -18,8 +18,8 @@ Finding f(std::string rule, std::string message, std::optional<std::string> hint
 official::OfficialOutcome applied(bool with_xrechnung = true) {
   official::OfficialOutcome outcome;
   outcome.applied = true;
-  outcome.ruleSets = {"EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)"};
-  if (with_xrechnung) outcome.ruleSets.push_back("XRechnung-Schematron 2.6.0 für XRechnung 3.0.2 (KoSIT)");
+  outcome.ruleSets = {"EN 16931 Validation Artefacts 1.3.16 (CEN/TC 434)"};
+  if (with_xrechnung) outcome.ruleSets.push_back("XRechnung-Schematron 2.5.1-SNAPSHOT für XRechnung 3.0.2 (KoSIT)");
   return outcome;
 }
 
@@ -78,6 +78,7 @@ Findings panicking_checks(const ubl::Invoice&) {
   panic("kaputt");
 }
 Findings throwing_checks(const ubl::Invoice&) { throw std::runtime_error("bibliothek"); }
+Findings throwing_foreign_checks(const ubl::Invoice&) { throw 42; }
 
 // A failure inside the own checks drops their partial results for exactly the internal
 // finding; the panic line is on stderr and the run goes on.
@@ -86,7 +87,7 @@ TEST(OwnFindings, FailureGivesExactlyTheInternalFinding) {
                          "Die zusätzlichen Plausibilitätsprüfungen konnten für diese Datei nicht ausgeführt werden "
                          "(ungewöhnliche Werte).",
                          std::nullopt, std::nullopt};
-  for (OwnChecks checks : {panicking_checks, throwing_checks}) {
+  for (OwnChecks checks : {panicking_checks, throwing_checks, throwing_foreign_checks}) {
     testing::internal::CaptureStderr();
     Findings own = guarded_own_findings(ubl::Invoice{}, checks);
     std::string err = testing::internal::GetCapturedStderr();

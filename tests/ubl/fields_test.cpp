@@ -37,6 +37,22 @@ TEST(StepPaths, SelectPathSkipsEmptyStepsAndStopsAtNothing) {
   EXPECT_FALSE(first_by_path(root, "a/b").has_value());  // one step: "/" is no separator
 }
 
+// first_of_path gives what select_path gives first, also where the first match of an
+// early step leads nowhere and where a name occurs nowhere in the document.
+TEST(StepPaths, FirstOfPathIsTheFirstElementSelectPathReaches) {
+  const xml::XmlDocument doc = parse("<r><a><c/></a><x/><a><b>1</b><b>2</b></a><a><b>3</b></a><b>4</b></r>");
+  const xml::Node root = doc.root_element();
+  for (const char* path : {"a/b", "a", "b", "/a//b/", "a/c", "a/nowhere", "nowhere/b", "x/b", "", "a|x/b|c"}) {
+    const std::vector<xml::Node> all = select_path(root, path);
+    const std::optional<xml::Node> first = first_of_path(root, path);
+    ASSERT_EQ(first.has_value(), !all.empty()) << path;
+    if (first) {
+      EXPECT_EQ(*first, all.front()) << path;
+    }
+  }
+  EXPECT_EQ(first_of_path(root, "a/b")->text(), "1");
+}
+
 TEST(FieldReading, OnlyTheFirstElementReachedCounts) {
   const xml::XmlDocument doc = parse("<r><n>  </n><n>text</n><m> \t x <i>y</i> </m><!-- c --></r>");
   FieldList fields;

@@ -155,7 +155,7 @@ TEST(UblMapping, LineItemDetails) {
 }
 
 // A nesting far beyond the bound is read to the bound, without recursion, in linear time,
-// and without a parse warning.
+// with one parse warning that names the line whose sub-lines were left unread.
 TEST(UblMapping, DeeplyNestedSubLinesAreBounded) {
   constexpr int kLevels = 20000;
   std::string body = "<cac:InvoiceLine><cbc:ID>0</cbc:ID>";
@@ -169,7 +169,39 @@ TEST(UblMapping, DeeplyNestedSubLinesAreBounded) {
   EXPECT_EQ(depth, kMaxSubLineDepth);
   EXPECT_EQ(invoice.fields.size(), kMaxSubLineDepth + 2);
   EXPECT_EQ(invoice.fields.back().context, "Position 2");
-  EXPECT_TRUE(invoice.parseWarnings.empty());  // the UBL reading adds no parse warning
+  std::string deepest = "Position 1";
+  for (std::size_t i = 0; i < kMaxSubLineDepth; ++i) deepest += ".1";
+  EXPECT_EQ(invoice.parseWarnings,
+            std::vector<std::string>{deepest + ": Unterpositionen, die tiefer als 16 Ebenen verschachtelt sind, "
+                                               "wurden nicht gelesen."});
+}
+
+TEST(UblMapping, SubLinesAtTheBoundGiveNoWarning) {
+  std::string body = "<cac:InvoiceLine><cbc:ID>0</cbc:ID>";
+  for (std::size_t i = 0; i < kMaxSubLineDepth; ++i) body += "<cac:SubInvoiceLine><cbc:ID>x</cbc:ID>";
+  for (std::size_t i = 0; i < kMaxSubLineDepth; ++i) body += "</cac:SubInvoiceLine>";
+  const Invoice invoice = parse_ok(ubl_invoice(body + "</cac:InvoiceLine>"));
+  EXPECT_EQ(invoice.fields.size(), kMaxSubLineDepth + 1);
+  EXPECT_TRUE(invoice.parseWarnings.empty());
+}
+
+// A CreditNote has no root due date: its BT-9 is the first payment means' due date.
+TEST(UblMapping, CreditNoteDueDateComesFromThePaymentMeans) {
+  const std::string means =
+      "<cac:PaymentMeans><cbc:PaymentMeansCode>58</cbc:PaymentMeansCode></cac:PaymentMeans>"
+      "<cac:PaymentMeans><cbc:PaymentMeansCode>58</cbc:PaymentMeansCode>"
+      "<cbc:PaymentDueDate>2024-02-01</cbc:PaymentDueDate></cac:PaymentMeans>"
+      "<cac:PaymentMeans><cbc:PaymentDueDate>2024-03-01</cbc:PaymentDueDate></cac:PaymentMeans>";
+  const Invoice credit_note = parse_ok(
+      std::string("<CreditNote xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2\"") +
+      testing::kUblNamespaces + ">" + means + "</CreditNote>");
+  EXPECT_EQ(credit_note.payment.dueDate, "2024-02-01");
+  ASSERT_FALSE(credit_note.fields.empty());
+  EXPECT_EQ(credit_note.fields[0].bt, "BT-9");
+  EXPECT_EQ(credit_note.fields[0].path, "/CreditNote/cac:PaymentMeans[2]/cbc:PaymentDueDate");
+  // An invoice keeps its root due date and ignores the payment means' one.
+  EXPECT_FALSE(parse_ok(ubl_invoice(means)).payment.dueDate.has_value());
+  EXPECT_EQ(parse_ok(ubl_invoice("<cbc:DueDate>2024-04-01</cbc:DueDate>" + means)).payment.dueDate, "2024-04-01");
 }
 
 }  // namespace

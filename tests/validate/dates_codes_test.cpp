@@ -56,9 +56,9 @@ TEST(Dates, TaxPointDateAndCodeExcludeEachOther) {
   ubl::Invoice inv = sample_invoice();
   inv.taxPointDate = "2024-02-30";
   inv.taxPointCode = "3";
-  EXPECT_EQ(rules_of(run(inv)), (std::vector<std::string>{"FORMAT-DATE", "BR-CO-3"}));
-  EXPECT_EQ(only(run(inv), "BR-CO-3")[0],
-            (Finding{"error", "BR-CO-3", "Pflichtangaben",
+  EXPECT_EQ(rules_of(run(inv)), (std::vector<std::string>{"FORMAT-DATE", "BR-CO-03"}));
+  EXPECT_EQ(only(run(inv), "BR-CO-03")[0],
+            (Finding{"error", "BR-CO-03", "Pflichtangaben",
                      "Steuerdatum (BT-7) und Code für das Steuerdatum (BT-8) schließen sich gegenseitig aus.", "BT-7",
                      std::nullopt}));
 }
@@ -135,8 +135,11 @@ TEST(ElectronicAddresses, Schemes) {
       {false, {"x@example.de", "EM"}, {}},
       {true, {"x@example", "EM"},
        {"warning", "EAS-EM", "Format", "„x@example“ ist keine gültige E-Mail-Adresse.", "BT-49", {}}},
+      {false, {"x@example.de", std::nullopt},
+       {"error", "BR-62", "Pflichtangaben", "Elektronische Adresse „x@example.de“ ohne Schema-Kennung (schemeID).",
+        "BT-34", "z. B. EM für E-Mail oder 0204 für Leitweg-ID"}},
       {true, {"x@example.de", std::nullopt},
-       {"error", "BR-62/63", "Pflichtangaben", "Elektronische Adresse „x@example.de“ ohne Schema-Kennung (schemeID).",
+       {"error", "BR-63", "Pflichtangaben", "Elektronische Adresse „x@example.de“ ohne Schema-Kennung (schemeID).",
         "BT-49", "z. B. EM für E-Mail oder 0204 für Leitweg-ID"}},
   };
   for (const Case& c : cases) {

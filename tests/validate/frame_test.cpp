@@ -41,14 +41,14 @@ TEST(ValidateInvoice, TheStepsRunInTheirFixedOrder) {
   inv.buyerReference = "04011000-12345-78";
   Findings f = run(inv);
   EXPECT_EQ(rules_of(f), (std::vector<std::string>{"PARSE", "ZF1", "BR-02", "FORMAT-DATE", "BR-CL-04", "BR-CL-25",
-                                                   "BR-25", "BR-38", "BR-CO-16", "BR-CO-VAT", "BR-CO-9", "BR-52",
+                                                   "BR-25", "BR-38", "BR-CO-16", "BR-CO-VAT", "BR-CO-09", "BR-52",
                                                    "BR-DE-27", "DATE-FUTURE", "LEITWEG-PRÜFZIFFER"}));
   for (const Finding& finding : f) {
     EXPECT_NE(finding.severity, "error") << finding.rule;
     EXPECT_EQ(finding.message.ends_with(" (ZUGFeRD 1.0)"),
               finding.rule == "BR-02" || finding.rule == "FORMAT-DATE" || finding.rule == "BR-CL-04" ||
                   finding.rule == "BR-25" || finding.rule == "BR-38" || finding.rule == "BR-CO-16" ||
-                  finding.rule == "BR-CO-9" || finding.rule == "BR-52")
+                  finding.rule == "BR-CO-09" || finding.rule == "BR-52")
         << finding.rule;
   }
 }

@@ -46,7 +46,7 @@ TEST(LineChecks, EachRuleWithItsMessage) {
       {[](ubl::InvoiceLine& l) { l.vatCategory = "X"; },
        {"error", "BR-CL-18", "Codelisten", "Position 1: ungültige USt-Kategorie „X“.", "BT-151", {}}},
       {[](ubl::InvoiceLine& l) { l.vatCategory.reset(); },
-       {"error", "BR-CO-4", "Umsatzsteuer", "Position 1: USt-Kategorie fehlt.", "BT-151", {}}},
+       {"error", "BR-CO-04", "Umsatzsteuer", "Position 1: USt-Kategorie fehlt.", "BT-151", {}}},
       {[](ubl::InvoiceLine& l) { l.unit = "KGMX"; },
        {"error", "BR-CL-23", "Codelisten", "Position 1: ungültiger Einheiten-Code „KGMX“ (UN/ECE Rec. 20/21).",
         "BT-130", {}}},

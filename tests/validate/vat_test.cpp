@@ -119,6 +119,28 @@ TEST(VatBreakdown, ZeroTaxAndExemptCategories) {
             (std::vector<std::string>{"BR-CO-17", "BR-Z-09"}));
 }
 
+// The category rules carry the ids of the official rule sets, which name K, L and M by
+// their meaning; a code they do not know keeps its letters.
+TEST(VatBreakdown, CategoryRulesUseTheOfficialFamilies) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"S", "BR-S-08"}, {"Z", "BR-Z-08"},   {"E", "BR-E-08"},   {"AE", "BR-AE-08"}, {"K", "BR-IC-08"},
+      {"G", "BR-G-08"}, {"O", "BR-O-08"},   {"L", "BR-AF-08"},  {"M", "BR-AG-08"},  {"B", "BR-B-08"},
+  };
+  for (const auto& [category, rule] : cases) {
+    ubl::Invoice inv = sample_invoice();
+    inv.lines[0].vatCategory = category;
+    inv.lines[0].vatRate = "0";
+    const Findings f = vat_findings(inv, {entry("90.00", "0.00", category, "0")});
+    EXPECT_EQ(only(f, rule).size(), 1u) << category;
+  }
+  ubl::Invoice k = sample_invoice();
+  k.lines[0].vatCategory = "K";
+  k.lines[0].vatRate = "0";
+  const Findings taxed = vat_findings(k, {entry("100.00", "5.00", "K", "0")});
+  EXPECT_EQ(only(taxed, "BR-IC-09").size(), 1u);
+  EXPECT_EQ(only(taxed, "BR-IC-10").size(), 1u);
+}
+
 TEST(VatBreakdown, AnEntryWithoutCategoryGetsAQuestionMarkRule) {
   ubl::Invoice inv = sample_invoice();
   inv.lines[0].vatCategory.reset();
@@ -186,9 +208,9 @@ TEST(TaxIdentifiers, SellerIdentificationAndCountryPrefix) {
   for (const char* bad : {"de123456789", "123456789", "D", "ÄT123"}) {
     ubl::Invoice v = sample_invoice();
     v.buyer.vatId = bad;
-    Findings b = only(run(v), "BR-CO-9");
+    Findings b = only(run(v), "BR-CO-09");
     ASSERT_EQ(b.size(), 1u) << bad;
-    EXPECT_EQ(b[0], (Finding{"error", "BR-CO-9", "Umsatzsteuer",
+    EXPECT_EQ(b[0], (Finding{"error", "BR-CO-09", "Umsatzsteuer",
                              std::string("USt-IdNr. „") + bad + "“ beginnt nicht mit einem Länderpräfix (z. B. DE).",
                              "BT-48", {}}));
   }

@@ -59,6 +59,52 @@ TEST(ParseXmlDocument, NamespaceDeclarationsInScopeAreBounded) {
   EXPECT_EQ(refused.error(), "XML ist nicht wohlgeformt: line 1: more than 1024 namespace declarations are in scope");
 }
 
+// Attributes and namespace declarations on one element are bounded apart, each limit with
+// its own text.
+TEST(ParseXmlDocument, AttributesAndDeclarationsOfOneElementAreCountedApart) {
+  auto element = [](int declarations, int attributes) {
+    std::string text = "<r";
+    for (int i = 0; i < declarations; ++i) text += " xmlns:p" + std::to_string(i) + " = 'urn:" + std::to_string(i) + "'";
+    for (int i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "='1'";
+    return text + " xmlns='urn:d'/>";
+  };
+  struct Case {
+    int declarations;
+    int attributes;
+    const char* error;  // nullptr: parses
+  };
+  const Case cases[] = {
+      {302, 256, nullptr},
+      {1023, 0, nullptr},
+      {0, 257, "XML ist nicht wohlgeformt: line 1: an element has more than 256 attributes"},
+      {1024, 0, "XML ist nicht wohlgeformt: line 1: more than 1024 namespace declarations are in scope"},
+  };
+  for (const Case& c : cases) {
+    Result<XmlDocument> result = parse_xml_document(element(c.declarations, c.attributes));
+    ASSERT_EQ(result.ok(), c.error == nullptr) << c.declarations << " " << c.attributes;
+    if (c.error != nullptr) {
+      EXPECT_EQ(result.error(), c.error);
+    } else {
+      EXPECT_EQ(result->root_element().attributes().size(), static_cast<std::size_t>(c.attributes));
+      EXPECT_EQ(result->root_element().namespace_declarations().size(), static_cast<std::size_t>(c.declarations) + 1);
+    }
+  }
+}
+
+// A text with NUL characters is refused as it stands, also where its first bytes look
+// like UTF-16 without a byte-order mark: the parser reads exactly the text it is given.
+TEST(ParseXmlDocument, NulCharactersAreRefused) {
+  using namespace std::string_literals;
+  for (const std::string& text : {"<\0?\0x\0m\0l\0 \0?\0>\0<\0a\0/\0>\0"s, "\0<\0a\0/\0>"s, "<a>\n\0</a>"s}) {
+    Result<XmlDocument> result = parse_xml_document(text);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().starts_with("XML ist nicht wohlgeformt: line ")) << result.error();
+    EXPECT_NE(result.error().find("NUL"), std::string::npos) << result.error();
+  }
+  EXPECT_EQ(parse_xml_document("<a>\n\0</a>"s).error(),
+            "XML ist nicht wohlgeformt: line 2: the text contains a NUL character");
+}
+
 TEST(ParseXmlDocument, SixtyFourMebibytesPassAndOneByteMoreIsRefused) {
   std::string text = "<a>";
   text.resize(kMaxXmlTextBytes - 4, ' ');

@@ -16,6 +16,7 @@ struct Artefact {
   std::string_view source;  // path below the artefacts folder it was built from
   std::string_view bytes;   // the file's bytes (a NUL follows them in memory)
   std::string_view sha256;  // as listed in the manifest
+  std::string_view version;  // rule set: its version as the manifest names it; schema: empty
 };
 
 std::span<const Artefact> all();
@@ -25,5 +26,8 @@ std::optional<std::string_view> schema_file(std::string_view file_name);
 
 // A rule text: "en16931-ubl", "en16931-cii", "xrechnung-ubl", "xrechnung-cii", "variable-pattern".
 std::optional<std::string_view> rule_text(std::string_view key);
+
+// The version of a compiled-in rule text ("1.3.16"); empty for an unknown key.
+std::string_view rule_text_version(std::string_view key);
 
 }  // namespace quorvel::artefacts

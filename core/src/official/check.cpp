@@ -6,6 +6,7 @@
 #include <set>
 
 #include "lib/template_fill.hpp"
+#include "official/labels.hpp"
 #include "official/messages.hpp"
 #include "official/thread.hpp"
 #include "platform/text/unicode.hpp"
@@ -23,8 +24,7 @@ struct RuleSetKind {
 };
 
 RuleSetKind kind_of(std::string_view name) {
-  if (name.starts_with("xrechnung")) return {messages::kLayerXRechnung, messages::kLabelXRechnung};
-  return {messages::kLayerEn16931, messages::kLabelEn16931};
+  return {name.starts_with("xrechnung") ? messages::kLayerXRechnung : messages::kLayerEn16931, rule_set_label(name)};
 }
 
 std::string_view severity_of_flag(std::string_view flag) {

@@ -5,16 +5,17 @@
 
 namespace quorvel::official::messages {
 
+// The scope and the labels name the versions of the compiled-in rule sets (labels.hpp).
 inline constexpr std::string_view kScope =
     "XML-Schemaprüfung (UBL 2.1 bzw. UN/CEFACT CII D16B – ohne profilspezifische FeRD-Schemata); eigene Ausführung "
-    "der veröffentlichten Schematron-Regeln EN 16931 1.3.17 (CEN) und XRechnung 2.6.0 für XRechnung 3.0.2 (KoSIT) – "
+    "der veröffentlichten Schematron-Regeln EN 16931 {} (CEN) und XRechnung {} für XRechnung 3.0.2 (KoSIT) – "
     "in Sonderfällen sind Abweichungen vom offiziellen Validator möglich; bei ZUGFeRD/Factur-X Teilprüfung "
     "ausgewählter PDF/A-3-Anforderungen (ISO 19005-3); ergänzt um ZELVOR-Plausibilitätsprüfungen";
 
 inline constexpr std::string_view kLayerEn16931 = "EN 16931 (CEN)";
 inline constexpr std::string_view kLayerXRechnung = "XRechnung (KoSIT)";
-inline constexpr std::string_view kLabelEn16931 = "EN 16931 Validation Artefacts 1.3.17 (CEN/TC 434)";
-inline constexpr std::string_view kLabelXRechnung = "XRechnung-Schematron 2.6.0 für XRechnung 3.0.2 (KoSIT)";
+inline constexpr std::string_view kLabelEn16931 = "EN 16931 Validation Artefacts {} (CEN/TC 434)";
+inline constexpr std::string_view kLabelXRechnung = "XRechnung-Schematron {} für XRechnung 3.0.2 (KoSIT)";
 
 inline constexpr std::string_view kNoFullInvoice =
     "Profil {}: Die Regeln der EN 16931 gelten nur für vollständige E-Rechnungen und werden daher nicht angewendet.";

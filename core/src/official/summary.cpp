@@ -1,7 +1,7 @@
 // Counting a findings list: exact severities only, anything else counts nowhere.
 #include "official/summary.hpp"
 
-#include "official/messages.hpp"
+#include "official/labels.hpp"
 
 namespace quorvel::official {
 
@@ -13,7 +13,7 @@ FindingSummary summarize_findings(const Findings& findings) {
     else if (finding.severity == "info") ++summary.infos;
   }
   summary.status = summary.errors != 0 ? "error" : summary.warnings != 0 ? "warning" : "ok";
-  summary.ruleSet = std::string(messages::kScope);
+  summary.ruleSet = scope_text();
   return summary;
 }
 

@@ -83,8 +83,6 @@ void read_agreement(xml::Node agreement, FieldList& fields, Invoice& invoice) {
 }
 
 void read_delivery(xml::Node delivery, FieldList& fields, Invoice& invoice) {
-  static constexpr AddressTerms kDeliveryAddress = {"BT-75", "BT-76", "BT-165", "BT-77",
-                                                    "BT-78", "BT-79", "BT-80"};
   if (std::optional<xml::Node> party = first_by_path(delivery, "ram:ShipToTradeParty")) {
     invoice.delivery.name = text_by_path(fields, *party, "ram:Name", "BT-70");
     for (std::string_view step : {"ram:GlobalID", "ram:ID"}) {

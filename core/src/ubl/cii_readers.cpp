@@ -7,19 +7,6 @@
 
 namespace quorvel::ubl {
 
-std::optional<xml::Node> first_at(xml::Node node, std::string_view path) {
-  if (path.find('/') == std::string_view::npos) return first_by_path(node, path);
-  std::vector<xml::Node> reached = select_path(node, path);
-  if (reached.empty()) return std::nullopt;
-  return reached.front();
-}
-
-OptText text_at(xml::Node node, std::string_view path) {
-  std::optional<xml::Node> element = first_at(node, path);
-  if (!element) return std::nullopt;
-  return element_text(*element);
-}
-
 OptText joined_text(FieldList& fields, xml::Node node, std::string_view path, std::string_view bt) {
   std::vector<xml::Node> reached = select_path(node, path);
   OptText joined;
@@ -77,7 +64,7 @@ std::string convert_cii_date(std::string_view text, const OptText& format) {
 }
 
 OptText date_by_path(FieldList& fields, xml::Node context, std::string_view path, std::string_view bt) {
-  std::optional<xml::Node> element = first_at(context, path);
+  std::optional<xml::Node> element = first_of_path(context, path);
   if (!element) return std::nullopt;
   OptText text = element_text(*element);
   if (!text) return std::nullopt;
@@ -87,10 +74,6 @@ OptText date_by_path(FieldList& fields, xml::Node context, std::string_view path
 }
 
 namespace {
-
-constexpr AddressTerms kSellerAddress = {"BT-35", "BT-36", "BT-162", "BT-37", "BT-38", "BT-39", "BT-40"};
-constexpr AddressTerms kBuyerAddress = {"BT-50", "BT-51", "BT-163", "BT-52", "BT-53", "BT-54", "BT-55"};
-constexpr AddressTerms kOtherAddress = {"BT-64", "BT-65", "BT-164", "BT-66", "BT-67", "BT-68", "BT-69"};
 
 // The business terms of one party role; an empty term records the value without one.
 struct PartyTerms {
@@ -110,18 +93,11 @@ struct PartyTerms {
 constexpr PartyTerms kPartyTerms[] = {
     {"BT-29", "BT-27", "BT-30", "BT-28", "BT-41", "BT-42", "BT-43", "BT-34", "BT-31", &kSellerAddress, true},
     {"BT-46", "BT-44", "BT-47", "BT-45", "BT-56", "BT-57", "BT-58", "BT-49", "BT-48", &kBuyerAddress, false},
-    {"BT-60", "BT-59", "BT-61", "", "", "", "", "", "", &kOtherAddress, false},
-    {"", "BT-62", "", "", "", "", "", "", "BT-63", &kOtherAddress, false},
+    {"BT-60", "BT-59", "BT-61", "", "", "", "", "", "", &kTaxRepresentativeAddress, false},
+    {"", "BT-62", "", "", "", "", "", "", "BT-63", &kTaxRepresentativeAddress, false},
 };
 
 constexpr std::string_view kTaxNumberTerm = "BT-32";
-
-std::optional<Identifier> identifier_at(FieldList& fields, xml::Node node, std::string_view path,
-                                        std::string_view bt) {
-  std::optional<xml::Node> element = first_at(node, path);
-  if (!element) return std::nullopt;
-  return read_identifier(fields, *element, bt);
-}
 
 }  // namespace
 
@@ -138,7 +114,7 @@ Party read_cii_party(xml::Node element, FieldList& fields, CiiPartyRole role) {
   party.name = text_by_path(fields, element, "ram:Name", terms.name);
   if (terms.readsLegalInfo) party.legalInfo = text_by_path(fields, element, "ram:Description", "BT-33");
   if (std::optional<xml::Node> legal = first_by_path(element, "ram:SpecifiedLegalOrganization")) {
-    party.legalId = identifier_at(fields, *legal, "ram:ID", terms.legalId);
+    party.legalId = identifier_by_path(fields, *legal, "ram:ID", terms.legalId);
     party.tradingName = text_by_path(fields, *legal, "ram:TradingBusinessName", terms.tradingName);
   }
   if (std::optional<xml::Node> contact = first_by_path(element, "ram:DefinedTradeContact")) {
@@ -156,7 +132,7 @@ Party read_cii_party(xml::Node element, FieldList& fields, CiiPartyRole role) {
   if (std::optional<xml::Node> address = first_by_path(element, "ram:PostalTradeAddress")) {
     party.address = read_cii_address(*address, fields, *terms.address);
   }
-  party.endpoint = identifier_at(fields, element, "ram:URIUniversalCommunication/ram:URIID", terms.endpoint);
+  party.endpoint = identifier_by_path(fields, element, "ram:URIUniversalCommunication/ram:URIID", terms.endpoint);
   for (xml::Node registration : children_by_step(element, "ram:SpecifiedTaxRegistration")) {
     std::optional<xml::Node> id = first_by_path(registration, "ram:ID");
     if (!id) continue;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ubl/address_terms.hpp"
 #include "ubl/fields.hpp"
 #include "ubl/model.hpp"
 #include "ubl/row_reader.hpp"
@@ -17,18 +18,8 @@
 
 namespace quorvel::ubl {
 
-// Business terms of an address in field order line1, line2, line3, city, postcode,
-// subdivision, country (the same type as the UBL mapping's).
-using AddressTerms = std::array<std::string_view, 7>;
-
 // Selects the business terms under which a party's values are recorded.
 enum class CiiPartyRole : std::uint8_t { Seller = 0, Buyer = 1, Payee = 2, TaxRepresentative = 3 };
-
-// The first element reached by a path of one or more steps.
-std::optional<xml::Node> first_at(xml::Node node, std::string_view path);
-
-// The `element_text` of the first element reached by `path`; not recorded.
-OptText text_at(xml::Node node, std::string_view path);
 
 // Texts of every element reached by `path`, empty ones left out, joined by a line feed;
 // recorded once under `bt` at the first element reached. None when no text exists.

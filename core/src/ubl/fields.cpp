@@ -39,11 +39,11 @@ void rank_children(FieldList::LocationCache& cache, xml::Node parent) {
   const std::vector<xml::Node> children = parent.child_elements();
   if (children.empty()) return;
   if (cache.rank.size() <= children.back().index()) cache.rank.resize(children.back().index() + 1, 0);
-  std::unordered_map<std::string_view, std::uint32_t> counts;
-  for (const xml::Node& child : children) ++counts[child.local_name()];
-  std::unordered_map<std::string_view, std::uint32_t> seen;
+  std::unordered_map<std::uint32_t, std::uint32_t> counts;
+  for (const xml::Node& child : children) ++counts[child.local_name_id()];
+  std::unordered_map<std::uint32_t, std::uint32_t> seen;
   for (const xml::Node& child : children) {
-    const std::string_view name = child.local_name();
+    const std::uint32_t name = child.local_name_id();
     const std::uint32_t rank = ++seen[name];
     cache.rank[child.index()] = counts[name] >= 2 ? rank + 1 : 1;
   }
@@ -162,6 +162,33 @@ std::string location_with(FieldList::LocationCache& cache, xml::Node element) {
   return out;
 }
 
+// One step's alternatives as the name ids of the document at hand, so that the step text
+// is split once per lookup and each child is tested by comparing integers; re-splitting
+// the text for every child made a root with millions of children take seconds per path.
+class StepNames {
+ public:
+  StepNames(xml::Node in, std::string_view step) {
+    for_each_part(step, '|', [&](std::string_view alternative) {
+      if (const std::optional<std::uint32_t> id = in.find_name_id(local_part(alternative))) ids_.push_back(*id);
+      return true;
+    });
+  }
+  // No element of the document carries any of the names.
+  bool matches_nothing() const { return ids_.empty(); }
+  bool match(xml::Node child) const {
+    return child.is_element() && std::find(ids_.begin(), ids_.end(), child.local_name_id()) != ids_.end();
+  }
+  // `from` or the first matching sibling after it; a null handle when none.
+  xml::Node first_match_from(xml::Node from) const {
+    xml::Node child = from;
+    while (child && !match(child)) child = child.next_sibling();
+    return child;
+  }
+
+ private:
+  std::vector<std::uint32_t> ids_;
+};
+
 }  // namespace
 
 bool step_matches(std::string_view step, std::string_view local_name) {
@@ -175,15 +202,19 @@ bool step_matches(std::string_view step, std::string_view local_name) {
 
 std::vector<xml::Node> children_by_step(xml::Node node, std::string_view step) {
   std::vector<xml::Node> out;
+  const StepNames names(node, step);
+  if (names.matches_nothing()) return out;
   for (xml::Node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.is_element() && step_matches(step, child.local_name())) out.push_back(child);
+    if (names.match(child)) out.push_back(child);
   }
   return out;
 }
 
 std::optional<xml::Node> first_by_path(xml::Node node, std::string_view step) {
+  const StepNames names(node, step);
+  if (names.matches_nothing()) return std::nullopt;
   for (xml::Node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.is_element() && step_matches(step, child.local_name())) return child;
+    if (names.match(child)) return child;
   }
   return std::nullopt;
 }
@@ -191,10 +222,14 @@ std::optional<xml::Node> first_by_path(xml::Node node, std::string_view step) {
 std::vector<xml::Node> select_path(xml::Node node, std::string_view path) {
   std::vector<xml::Node> current{node};
   for_each_part(path, '/', [&](std::string_view step) {
+    const StepNames names(node, step);
     std::vector<xml::Node> next;
-    for (const xml::Node& at : current) {
-      std::vector<xml::Node> matched = children_by_step(at, step);
-      next.insert(next.end(), matched.begin(), matched.end());
+    if (!names.matches_nothing()) {
+      for (const xml::Node& at : current) {
+        for (xml::Node child = at.first_child(); child; child = child.next_sibling()) {
+          if (names.match(child)) next.push_back(child);
+        }
+      }
     }
     current = std::move(next);
     return !current.empty();
@@ -203,9 +238,29 @@ std::vector<xml::Node> select_path(xml::Node node, std::string_view path) {
 }
 
 std::optional<xml::Node> first_of_path(xml::Node node, std::string_view path) {
-  const std::vector<xml::Node> reached = select_path(node, path);
-  if (reached.empty()) return std::nullopt;
-  return reached.front();
+  std::vector<StepNames> steps;
+  bool reachable = true;
+  for_each_part(path, '/', [&](std::string_view step) {
+    steps.emplace_back(node, step);
+    reachable = !steps.back().matches_nothing();
+    return reachable;
+  });
+  if (!reachable) return std::nullopt;
+  if (steps.empty()) return node;
+  // The first element of select_path's list, found depth first without building the
+  // lists: below each candidate of a step, its own first match of the remaining steps.
+  // The stack holds one position per step, so its depth is the path's length.
+  std::vector<xml::Node> at{steps[0].first_match_from(node.first_child())};
+  while (!at.empty()) {
+    if (!at.back()) {
+      at.pop_back();
+      if (!at.empty()) at.back() = steps[at.size() - 1].first_match_from(at.back().next_sibling());
+      continue;
+    }
+    if (at.size() == steps.size()) return at.back();
+    at.push_back(steps[at.size()].first_match_from(at.back().first_child()));
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> element_text(xml::Node element) {
@@ -230,6 +285,12 @@ std::optional<std::string> text_by_path(FieldList& fields, xml::Node node, std::
   std::optional<std::string> text = element_text(*element);
   if (text) record_field(fields, bt, *text, *element);
   return text;
+}
+
+std::optional<std::string> text_at(xml::Node node, std::string_view path) {
+  const std::optional<xml::Node> element = first_of_path(node, path);
+  if (!element) return std::nullopt;
+  return element_text(*element);
 }
 
 std::optional<std::string> raw_text_by_path(xml::Node node, std::string_view path) {

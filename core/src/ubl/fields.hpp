@@ -76,6 +76,10 @@ std::optional<std::string> attribute_value(xml::Node element, std::string_view l
 std::optional<std::string> text_by_path(FieldList& fields, xml::Node node, std::string_view path,
                                         std::string_view bt);
 
+// The trimmed text of the first element reached by `path`, as text_by_path gives it, but
+// not recorded.
+std::optional<std::string> text_at(xml::Node node, std::string_view path);
+
 // The untrimmed text of the first element reached by `path`, possibly empty; not recorded.
 std::optional<std::string> raw_text_by_path(xml::Node node, std::string_view path);
 

@@ -15,6 +15,9 @@ inline constexpr std::string_view kUnexpectedCiiNamespace = "Unerwarteter CII-Na
 inline constexpr std::string_view kAttachmentUndecodable = "Anlage {}: Base64-Inhalt ist nicht dekodierbar.";
 inline constexpr std::string_view kEmbeddedFile = "eingebettete Datei";
 
+inline constexpr std::string_view kSubLinesTooDeep =
+    "{}: Unterpositionen, die tiefer als {} Ebenen verschachtelt sind, wurden nicht gelesen.";
+
 inline constexpr std::string_view kLineContext = "Position {}";
 inline constexpr std::string_view kSubLineContext = "{}.{}";
 

@@ -121,7 +121,8 @@ AllowanceCharge read_ubl_allowance_charge(xml::Node element, FieldList& fields, 
   return out;
 }
 
-InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context) {
+InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context,
+                          std::vector<std::string>& warnings) {
   const std::string_view sub_step = is_credit_note ? "cac:SubCreditNoteLine" : "cac:SubInvoiceLine";
   struct Pending {
     xml::Node element;
@@ -133,6 +134,7 @@ InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note
   // Last in, first out with the children pushed in reverse: the lines are read depth
   // first, each parent before its sub-lines, which is the order of the field records.
   std::vector<Pending> pending{{line, &top, context, 0}};
+  bool cut = false;
   while (!pending.empty()) {
     Pending at = std::move(pending.back());
     pending.pop_back();
@@ -140,7 +142,11 @@ InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note
     read_line_values(at.element, fields, is_credit_note, *at.target);
     const std::vector<xml::Node> subs = children_by_step(at.element, sub_step);
     if (subs.empty()) continue;
-    if (at.depth == kMaxSubLineDepth) continue;
+    if (at.depth == kMaxSubLineDepth) {
+      if (!cut) warnings.push_back(quorvel::fill(messages::kSubLinesTooDeep, {at.context, std::to_string(kMaxSubLineDepth)}));
+      cut = true;
+      continue;
+    }
     // Sized once before any pointer into it is queued, so the pointers stay valid.
     at.target->subLines.resize(subs.size());
     for (std::size_t k = subs.size(); k-- > 0;) {

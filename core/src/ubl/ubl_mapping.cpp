@@ -14,11 +14,6 @@
 namespace quorvel::ubl {
 namespace {
 
-constexpr AddressTerms kSellerAddress{"BT-35", "BT-36", "BT-162", "BT-37", "BT-38", "BT-39", "BT-40"};
-constexpr AddressTerms kBuyerAddress{"BT-50", "BT-51", "BT-163", "BT-52", "BT-53", "BT-54", "BT-55"};
-constexpr AddressTerms kTaxRepresentativeAddress{"BT-64", "BT-65", "BT-164", "BT-66", "BT-67", "BT-68", "BT-69"};
-constexpr AddressTerms kDeliveryAddress{"BT-75", "BT-76", "BT-165", "BT-77", "BT-78", "BT-79", "BT-80"};
-
 const std::array<TextRow<Invoice>, 2> kHeaderAfterCustomization{{
     {&Invoice::number, "cbc:ID", "BT-1"},
     {&Invoice::issueDate, "cbc:IssueDate", "BT-2"},
@@ -85,9 +80,7 @@ void read_notes(xml::Node root, FieldList& fields, Invoice& invoice) {
 
 void read_additional_references(xml::Node root, FieldList& fields, Invoice& invoice) {
   for (const xml::Node& reference : children_by_step(root, "cac:AdditionalDocumentReference")) {
-    const std::optional<xml::Node> code_element = first_of_path(reference, "cbc:DocumentTypeCode");
-    const std::optional<std::string> code = code_element ? element_text(*code_element) : std::nullopt;
-    if (code == "130") {
+    if (text_at(reference, "cbc:DocumentTypeCode") == "130") {
       invoice.invoicedObject = text_by_path(fields, reference, "cbc:ID", "BT-18");
       continue;
     }
@@ -204,8 +197,7 @@ void read_tax_totals(xml::Node root, FieldList& fields, Invoice& invoice) {
 // schemes of one class the last one wins.
 void read_party_tax_schemes(xml::Node party, FieldList& fields, bool is_seller, Party& out) {
   for (const xml::Node& scheme : children_by_step(party, "cac:PartyTaxScheme")) {
-    const std::optional<xml::Node> id_element = first_of_path(scheme, "cac:TaxScheme/cbc:ID");
-    const std::optional<std::string> id = id_element ? element_text(*id_element) : std::nullopt;
+    const std::optional<std::string> id = text_at(scheme, "cac:TaxScheme/cbc:ID");
     if (id && ascii_lower(*id) == "vat") {
       out.vatId = text_by_path(fields, scheme, "cbc:CompanyID", is_seller ? "BT-31" : "BT-48");
     } else if (is_seller) {
@@ -272,7 +264,9 @@ void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice) {
 
   read_notes(root, fields, invoice);
   read_rows(fields, root, invoice, kHeaderAfterNotes);
-  invoice.payment.dueDate = text_by_path(fields, root, "cbc:DueDate", "BT-9");
+  // A CreditNote has no root due date; its BT-9 is the first payment means' due date.
+  invoice.payment.dueDate = text_by_path(
+      fields, root, is_credit_note ? "cac:PaymentMeans/cbc:PaymentDueDate" : "cbc:DueDate", "BT-9");
 
   if (const std::optional<xml::Node> period = first_by_path(root, "cac:InvoicePeriod")) {
     invoice.invoicingPeriod.start = text_by_path(fields, *period, "cbc:StartDate", "BT-73");
@@ -330,7 +324,8 @@ void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice) {
   invoice.lines.reserve(lines.size());  // a line is a large record: grow the list once
   for (const xml::Node& line : lines) {
     invoice.lines.push_back(read_ubl_line(line, fields, is_credit_note,
-                                          quorvel::fill(messages::kLineContext, {std::to_string(++number)})));
+                                          quorvel::fill(messages::kLineContext, {std::to_string(++number)}),
+                                          invoice.parseWarnings));
   }
   fields.context.reset();
 }

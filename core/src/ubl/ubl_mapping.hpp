@@ -7,27 +7,27 @@
 #include <string>
 #include <string_view>
 
+#include "ubl/address_terms.hpp"
 #include "ubl/fields.hpp"
 #include "ubl/model.hpp"
 #include "xml/document.hpp"
 
 namespace quorvel::ubl {
 
-// Business terms of an address in field order line1, line2, line3, city, postcode,
-// subdivision, country.
-using AddressTerms = std::array<std::string_view, 7>;
-
 void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice);
 Party read_ubl_party(xml::Node party, FieldList& fields, bool is_seller);
 Address read_ubl_address(xml::Node address, FieldList& fields, const AddressTerms& terms);
 AllowanceCharge read_ubl_allowance_charge(xml::Node element, FieldList& fields, bool is_line);
-// Sub-lines nested deeper than this below a line are not read, silently: the reading adds
-// no parse warning. Every level lengthens the location and context of each record below
-// it, so without a bound a deeply nested file would make the field records grow with the
-// square of its size; real invoices nest a few levels.
+// Sub-lines nested deeper than this below a line are not read. Every level lengthens the
+// location and context of each record below it, so without a bound a deeply nested file
+// would make the field records grow with the square of its size; real invoices nest a
+// few levels.
 inline constexpr std::size_t kMaxSubLineDepth = 16;
 
 // Reads the line and its sub-lines (without recursion) with `context` as its context.
-InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context);
+// When sub-lines lie below the depth bound, one warning naming the first line whose
+// sub-lines were left unread is appended to `warnings`.
+InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context,
+                          std::vector<std::string>& warnings);
 
 }  // namespace quorvel::ubl

@@ -18,7 +18,7 @@ constexpr std::string_view kBadDateHint =
     "Datumsangaben müssen gültige Kalenderdaten sein (UBL: JJJJ-MM-TT, CII: JJJJMMTT mit format=\"102\").";
 constexpr Rule kPeriodReversed{"error", "BR-29", "Pflichtangaben", "BT-74",
                                "Ende des Abrechnungszeitraums liegt vor dessen Beginn."};
-constexpr Rule kTaxPointBoth{"error", "BR-CO-3", "Pflichtangaben", "BT-7",
+constexpr Rule kTaxPointBoth{"error", "BR-CO-03", "Pflichtangaben", "BT-7",
                              "Steuerdatum (BT-7) und Code für das Steuerdatum (BT-8) schließen sich gegenseitig aus."};
 
 constexpr Rule kCurrency{"error", "BR-CL-04", "Codelisten", "BT-5",
@@ -57,11 +57,13 @@ const std::pair<const OptText* (*)(const Invoice&), std::string_view> kCountries
 
 bool is_date(const OptText& value) { return value && parse_calendar_date(*value); }
 
-void check_address_of(const ubl::Party& party, std::string_view bt, Findings& findings) {
+// `scheme_rule` is the official rule that asks this party's address for a scheme.
+void check_address_of(const ubl::Party& party, std::string_view bt, std::string_view scheme_rule,
+                      Findings& findings) {
   if (!party.endpoint) return;
   const ubl::Identifier& address = *party.endpoint;
   if (!address.scheme) {
-    emit(findings, {"error", "BR-62/63", "Pflichtangaben", bt, kNoSchemeMessage, kNoSchemeHint}, {address.value});
+    emit(findings, {"error", scheme_rule, "Pflichtangaben", bt, kNoSchemeMessage, kNoSchemeHint}, {address.value});
   } else if (*address.scheme == "EM") {
     if (!is_plausible_email(address.value)) emit(findings, {"warning", "EAS-EM", "Format", bt, kBadEmailMessage}, {address.value});
   } else if (!(address.scheme->size() == 4 && all_ascii_digits(*address.scheme))) {
@@ -102,8 +104,8 @@ void check_code_lists(const Invoice& invoice, Findings& findings) {
 }
 
 void check_electronic_addresses(const Invoice& invoice, Findings& findings) {
-  check_address_of(invoice.seller, "BT-34", findings);
-  check_address_of(invoice.buyer, "BT-49", findings);
+  check_address_of(invoice.seller, "BT-34", "BR-62", findings);
+  check_address_of(invoice.buyer, "BT-49", "BR-63", findings);
 }
 
 }  // namespace quorvel::validate

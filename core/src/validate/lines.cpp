@@ -60,14 +60,14 @@ const LineRow kLineRows[] = {
     {"BR-28", "Pflichtangaben", "BT-148", true,
      [](const LineView& v) { return fails_if(negative_number(v.line.grossPrice).has_value()); },
      "{}Bruttopreis darf nicht negativ sein."},
-    // A present category is only tested against the code list, an absent one only for BR-CO-4.
+    // A present category is only tested against the code list, an absent one only for BR-CO-04.
     {"BR-CL-18", "Codelisten", "BT-151", true,
      [](const LineView& v) {
        const auto& c = v.line.vatCategory;
        return c && !in_list(*c, kVatCategoryCodes) ? c : std::nullopt;
      },
      "{}ungültige USt-Kategorie „{}“."},
-    {"BR-CO-4", "Umsatzsteuer", "BT-151", true,
+    {"BR-CO-04", "Umsatzsteuer", "BT-151", true,
      [](const LineView& v) { return fails_if(!v.line.vatCategory && v.line.statusReason != "INFORMATION"); },
      "{}USt-Kategorie fehlt."},
     {"BR-CL-23", "Codelisten", "BT-130", true,

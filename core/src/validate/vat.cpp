@@ -70,10 +70,23 @@ VatGroups line_vat_groups(const ubl::Invoice& invoice, const std::vector<const u
   return groups;
 }
 
-// Pushes a finding whose rule id is built from the category ("BR-E-09").
+// The rule family of a VAT category as the official rule sets name it ("BR-E-09"): three
+// categories are named by their meaning, not their code letter. Any other code keeps
+// its letters and gives an own rule without official twin.
+std::string_view rule_family(std::string_view category) {
+  static constexpr std::pair<std::string_view, std::string_view> kFamilies[] = {
+      {"K", "IC"}, {"L", "AF"}, {"M", "AG"}};
+  for (const auto& [code, family] : kFamilies) {
+    if (category == code) return family;
+  }
+  return category;
+}
+
+// Pushes a finding whose rule id is built from the category's family.
 void emit_category_rule(Findings& findings, std::string_view rule_template, std::string_view category,
                         std::string_view bt, std::string message, std::optional<std::string_view> hint = std::nullopt) {
-  push_finding(findings, "error", fill(rule_template, {category}), "Umsatzsteuer", bt, std::move(message), hint);
+  push_finding(findings, "error", fill(rule_template, {rule_family(category)}), "Umsatzsteuer", bt, std::move(message),
+               hint);
 }
 
 void check_entry(const ubl::TaxSubtotal& entry, const VatGroups& groups, bool compare_groups, const Flags& flags,
@@ -166,7 +179,7 @@ TaxIdentifiers check_tax_identifiers(const ubl::Invoice& invoice, const Flags& f
                                                                                     {buyer.vatId, "BT-48"}};
   for (const auto& [vat_id, bt] : vat_ids) {
     if (vat_id && !has_country_prefix(*vat_id)) {
-      emit(findings, {"error", "BR-CO-9", "Umsatzsteuer", bt, kCountryPrefixMessage}, {*vat_id});
+      emit(findings, {"error", "BR-CO-09", "Umsatzsteuer", bt, kCountryPrefixMessage}, {*vat_id});
     }
   }
   return result;

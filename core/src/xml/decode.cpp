@@ -20,8 +20,9 @@ struct CharsetName {
   SingleByteCharset charset;
 };
 
-// Where names overlap ("iso-8859-1" is the start of "iso-8859-15") the longer one is
-// listed first and wins at the same position.
+// A name counts only as a whole label, not followed by another digit: "iso-8859-1" is
+// also the start of "iso-8859-13" or "-16", and "latin1" of "latin10", which are other
+// charsets that a Latin-1 reading would garble without a word.
 constexpr std::array<CharsetName, 4> kCharsetNames{{
     {"iso-8859-15", SingleByteCharset::iso_8859_15},
     {"iso-8859-1", SingleByteCharset::iso_8859_1},
@@ -30,6 +31,17 @@ constexpr std::array<CharsetName, 4> kCharsetNames{{
 }};
 
 constexpr std::size_t kCharsetSniffBytes = 200;
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first position of `label` in `text` that no digit follows, or npos.
+std::size_t whole_label_at(std::string_view text, std::string_view label) {
+  for (std::size_t at = text.find(label); at != std::string_view::npos; at = text.find(label, at + 1)) {
+    const std::size_t end = at + label.size();
+    if (end == text.size() || !is_ascii_digit(text[end])) return at;
+  }
+  return std::string_view::npos;
+}
 
 // The charset named first in the lower-cased start of the file. windows-1252 and
 // ISO 8859-15 are read as what they are: taking them as ISO 8859-1 would turn "€" and
@@ -40,7 +52,7 @@ std::optional<SingleByteCharset> named_charset(std::string_view bytes) {
   std::optional<SingleByteCharset> found;
   std::size_t found_at = std::string::npos;
   for (const CharsetName& entry : kCharsetNames) {
-    const std::size_t at = head.find(entry.name);
+    const std::size_t at = whole_label_at(head, entry.name);
     if (at < found_at) {
       found_at = at;
       found = entry.charset;

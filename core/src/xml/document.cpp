@@ -42,6 +42,13 @@ std::string_view Node::local_name() const { return is_element() ? doc_->tree.loc
 
 std::string_view Node::namespace_uri() const { return is_element() ? doc_->tree.namespace_uri(index_) : ""; }
 
+std::uint32_t Node::local_name_id() const { return is_element() ? doc_->tree.local_name_id(index_) : 0; }
+
+std::optional<std::uint32_t> Node::find_name_id(std::string_view name) const {
+  if (doc_ == nullptr) return std::nullopt;
+  return doc_->tree.names().find(name);
+}
+
 std::vector<Attribute> Node::attributes() const {
   std::vector<Attribute> out;
   if (!is_element()) return out;

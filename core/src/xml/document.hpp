@@ -50,6 +50,11 @@ class Node {
   // Elements only; empty for other nodes.
   std::string_view local_name() const;
   std::string_view namespace_uri() const;  // empty when the element has none
+  // Elements of one document with equal local names have equal name ids, so a name that
+  // many elements are tested against is looked up once and compared as an integer.
+  std::uint32_t local_name_id() const;
+  // The name id of `name` in this node's document; none when no name there equals it.
+  std::optional<std::uint32_t> find_name_id(std::string_view name) const;
   std::vector<Attribute> attributes() const;
   // The first attribute with this local name (namespace not looked at), untrimmed.
   std::optional<std::string_view> attribute(std::string_view local_name) const;
