@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 #include "lib/template_fill.hpp"
@@ -101,32 +102,80 @@ void push_abort(official::OfficialOutcome& outcome, std::string_view failure) {
                fill(messages::kNotPossible, {failure}));
 }
 
+// Follow-up suppression, the count and the listed findings of one run. A violation
+// beyond the listed ones costs its location and no text.
+class ViolationRecorder {
+ public:
+  // `rule` is the one translate_schema_error gives for the violation's message; the
+  // message itself is asked for only while findings are still listed.
+  template <class Message>
+  void add(std::string_view rule, const std::optional<std::string>& path, const Message& message) {
+    std::string_view location = path ? std::string_view(*path) : std::string_view();
+    if (rule == "cvc-elt.1" && accepted_.has_prefix_of(location)) return;
+    accepted_.insert(location);
+    ++count_;
+    if (count_ > max_listed_schema_errors) return;
+    TranslatedSchemaError translated = translate_schema_error(message());
+    std::optional<std::string> hint;
+    if (path) hint = fill(messages::kLocation, {*path});
+    push_finding(listed_, "error", translated.rule, messages::kLayer, std::nullopt, std::move(translated.message),
+                 hint);
+  }
+
+  void finish(official::OfficialOutcome& outcome) {
+    outcome.xsdErrors += count_;
+    for (Finding& finding : listed_) outcome.findings.push_back(std::move(finding));
+    if (outcome.xsdErrors > max_listed_schema_errors) {
+      push_finding(outcome.findings, "error", messages::kRuleXsd, messages::kLayer, std::nullopt,
+                   fill(messages::kMoreErrors, {std::to_string(outcome.xsdErrors - max_listed_schema_errors)}));
+    }
+  }
+
+ private:
+  AcceptedLocations accepted_;
+  std::uint64_t count_ = 0;
+  Findings listed_;
+};
+
+class RecordingSink : public ValidatorErrorSink {
+ public:
+  void add(const ValidatorError& error) override {
+    std::string_view code = error.code();
+    std::string rule = code.empty() ? translate_schema_error(error.message()).rule : std::string(code);
+    std::optional<std::string> path;
+    if (std::optional<std::string> raw = error.path()) path = shorten_schema_path(*raw);
+    recorder_.add(rule, path, [&error] { return error.message(); });
+  }
+  void start_over() override { recorder_ = ViolationRecorder(); }
+  void finish(official::OfficialOutcome& outcome) { recorder_.finish(outcome); }
+
+ private:
+  ViolationRecorder recorder_;
+};
+
+class IgnoringSink : public ValidatorErrorSink {
+ public:
+  void add(const ValidatorError&) override {}
+  void start_over() override {}
+};
+
 }  // namespace
 
 void record_schema_violations(const std::vector<SchemaViolation>& violations, official::OfficialOutcome& outcome) {
-  AcceptedLocations accepted;
+  ViolationRecorder recorder;
   for (const SchemaViolation& violation : violations) {
-    TranslatedSchemaError translated = translate_schema_error(violation.message);
-    std::string_view location = violation.path ? std::string_view(*violation.path) : std::string_view();
-    if (translated.rule == "cvc-elt.1" && accepted.has_prefix_of(location)) continue;
-    accepted.insert(location);
-    ++outcome.xsdErrors;
-    if (outcome.xsdErrors > max_listed_schema_errors) continue;
-    std::optional<std::string> hint;
-    if (violation.path) hint = fill(messages::kLocation, {*violation.path});
-    push_finding(outcome.findings, "error", translated.rule, messages::kLayer, std::nullopt,
-                 std::move(translated.message), hint);
+    recorder.add(translate_schema_error(violation.message).rule, violation.path,
+                 [&violation] { return violation.message; });
   }
-  if (outcome.xsdErrors > max_listed_schema_errors) {
-    push_finding(outcome.findings, "error", messages::kRuleXsd, messages::kLayer, std::nullopt,
-                 fill(messages::kMoreErrors, {std::to_string(outcome.xsdErrors - max_listed_schema_errors)}));
-  }
+  recorder.finish(outcome);
 }
 
 std::unique_lock<std::mutex> SchemaSetSlot::acquire() {
   std::call_once(once_, [this] { content_.emplace(build_()); });
   return std::unique_lock<std::mutex>(lock_);
 }
+
+void prepare_schema_set(SchemaKind kind) { schema_set_for(kind).acquire(); }
 
 SchemaSetSlot& schema_set_for(SchemaKind kind) {
   static std::array<SchemaSetSlot, 3> slots = {
@@ -216,11 +265,10 @@ std::string shorten_schema_path(std::string_view path) {
 
 void validate_schema_with(std::string_view text, official::OfficialOutcome& outcome,
                           const std::function<SchemaSetSlot&(SchemaKind)>& slots) {
-  std::optional<ParsedDocument> doc = parse_for_validation(text);
-  if (!doc) return;
-  std::optional<SchemaKind> kind = schema_kind_of(*doc);
+  std::optional<SchemaKind> kind = schema_kind_of(text);
   if (!kind) return;
 
+  RecordingSink sink;
   ValidatorRun run;
   {
     SchemaSetSlot& slot = slots(*kind);
@@ -229,26 +277,30 @@ void validate_schema_with(std::string_view text, official::OfficialOutcome& outc
     if (!schema) {
       std::string failure = schema.error();
       lock.unlock();
+      // An unreadable text is skipped silently, whatever became of the schema set.
+      IgnoringSink ignoring;
+      constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+      if (run_validator(nullptr, text, ReaderLimits{kUnbounded, kUnbounded}, ignoring).end ==
+          ValidatorEnd::unreadable) {
+        return;
+      }
       push_abort(outcome, failure);
       return;
     }
-    run = run_validator(*schema, *doc, ReaderLimits{});
+    run = run_validator(&*schema, text, ReaderLimits{}, sink);
   }
-  doc.reset();
 
-  if (!run.finished) {
-    push_abort(outcome, fill(messages::kAborted, {run.failure}));
-    return;
+  switch (run.end) {
+    case ValidatorEnd::unreadable:
+      return;
+    case ValidatorEnd::failed:
+      push_abort(outcome, fill(messages::kAborted, {run.failure}));
+      return;
+    case ValidatorEnd::finished:
+      outcome.xsd = std::string(schema_kind_label(*kind));
+      sink.finish(outcome);
+      return;
   }
-  std::vector<SchemaViolation> violations;
-  violations.reserve(run.errors.size());
-  for (RawSchemaError& error : run.errors) {
-    std::optional<std::string> path;
-    if (error.path) path = shorten_schema_path(*error.path);
-    violations.push_back(SchemaViolation{std::move(error.message), std::move(path)});
-  }
-  outcome.xsd = std::string(schema_kind_label(*kind));
-  record_schema_violations(violations, outcome);
 }
 
 void validate_schema(std::string_view text, official::OfficialOutcome& outcome) {
