@@ -212,8 +212,16 @@ class StreamReader {
       if (head.attribute) {
         std::optional<NameId> ns = names_.find(head.attribute->ns);
         std::optional<NameId> local = names_.find(head.attribute->local);
-        for (const auto& [attr_ns, attr_local] : frames_[subject].attributes) {
-          if (ns == attr_ns && local == attr_local) attribute = AttributeName{names_.text(*ns), names_.text(*local)};
+        // The validator goes through an element's attributes in order: the search starts
+        // where the last one was found.
+        const auto& attributes = frames_[subject].attributes;
+        for (std::size_t n = 0; ns && local && n < attributes.size(); ++n) {
+          const std::size_t i = (attribute_cursor_ + n) % attributes.size();
+          if (attributes[i].first == *ns && attributes[i].second == *local) {
+            attribute = AttributeName{names_.text(*ns), names_.text(*local)};
+            attribute_cursor_ = i;
+            break;
+          }
         }
       }
     }
@@ -229,6 +237,7 @@ class StreamReader {
   std::size_t depth_ = 0;
   bool pending_pop_ = false;
   std::size_t nodes_ = 0;
+  std::size_t attribute_cursor_ = 0;
   bool stopped_ = false;
   bool document_type_ = false;
   std::string failure_;

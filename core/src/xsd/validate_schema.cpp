@@ -52,18 +52,18 @@ constexpr TranslationRow kTranslations[] = {
     {Match::prefix, "cvc-pattern", "", false, messages::kPattern},
 };
 
-// Locations of accepted violations. "Is an earlier location a byte-prefix of this one"
-// costs one walk along the new location: the hash of each of its prefixes is looked up,
-// and only a hash hit compares texts. Memory stays at the locations' own bytes, which a
-// trie with one node per byte would multiply many times over for long element names.
+// Locations of accepted violations. "Is an earlier location this one or one of its
+// ancestors" is asked of whole steps: an earlier location counts when it is a prefix of
+// this one followed by "/" or by the end. One walk along the new location hashes its
+// prefixes and looks up those that end a step; only a hash hit compares texts. The
+// locations sit in one text, so that each costs its bytes and one slot of the table.
 class AcceptedLocations {
  public:
   bool has_prefix_of(std::string_view location) const {
     std::uint64_t hash = 0;
     for (std::size_t length = 0;; ++length) {
-      auto [first, last] = by_hash_.equal_range(hash);
-      for (auto it = first; it != last; ++it) {
-        if (location.substr(0, length) == locations_[it->second]) return true;
+      if ((length == location.size() || location[length] == '/') && contains(hash, location.substr(0, length))) {
+        return true;
       }
       if (length == location.size()) return false;
       hash = step(hash, location[length]);
@@ -72,15 +72,39 @@ class AcceptedLocations {
   void insert(std::string_view location) {
     std::uint64_t hash = 0;
     for (char c : location) hash = step(hash, c);
-    auto [first, last] = by_hash_.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-      if (locations_[it->second] == location) return;
-    }
-    by_hash_.emplace(hash, locations_.size());
-    locations_.emplace_back(location);
+    if (contains(hash, location)) return;
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    entries_.push_back(Entry{hash, text_.size(), location.size()});
+    text_.append(location);
+    place(entries_.size() - 1);
   }
 
  private:
+  struct Entry {
+    std::uint64_t hash;
+    std::size_t offset;
+    std::size_t length;
+  };
+  static constexpr std::uint32_t kEmpty = 0xFFFF'FFFFu;
+
+  bool contains(std::uint64_t hash, std::string_view location) const {
+    if (slots_.empty()) return false;
+    for (std::size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot] == kEmpty) return false;
+      const Entry& entry = entries_[slots_[slot]];
+      if (entry.hash == hash && std::string_view(text_).substr(entry.offset, entry.length) == location) return true;
+    }
+  }
+  void place(std::size_t index) {
+    std::size_t slot = entries_[index].hash & (slots_.size() - 1);
+    while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = static_cast<std::uint32_t>(index);
+  }
+  void grow() {
+    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), kEmpty);
+    for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
+  }
+
   // Two polynomial hashes modulo primes below 2^31, side by side in one key; a byte
   // counts as its value + 1, so that prefixes of different lengths differ.
   static std::uint64_t step(std::uint64_t hash, char c) {
@@ -93,8 +117,9 @@ class AcceptedLocations {
     return (high << 32) | low;
   }
 
-  std::vector<std::string> locations_;
-  std::unordered_multimap<std::uint64_t, std::size_t> by_hash_;
+  std::string text_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // indices into entries_, open addressing
 };
 
 void push_abort(official::OfficialOutcome& outcome, std::string_view failure) {
@@ -106,16 +131,24 @@ void push_abort(official::OfficialOutcome& outcome, std::string_view failure) {
 // beyond the listed ones costs its location and no text.
 class ViolationRecorder {
  public:
-  // `rule` is the one translate_schema_error gives for the violation's message; the
-  // message itself is asked for only while findings are still listed.
-  template <class Message>
-  void add(std::string_view rule, const std::optional<std::string>& path, const Message& message) {
+  // `rule` is the one translate_schema_error gives for the violation's message. The
+  // shortened location and the message are asked for only when needed: the location for
+  // the suppression and for a listed finding, the message for a listed finding.
+  // `may_enclose` false says that no later location can begin with this one.
+  template <class Path, class Message>
+  void add(std::string_view rule, bool may_enclose, const Path& path_of, const Message& message_of) {
+    const bool undeclared = rule == "cvc-elt.1";
+    if (!undeclared && !may_enclose && count_ >= max_listed_schema_errors) {
+      ++count_;
+      return;
+    }
+    const std::optional<std::string> path = path_of();
     std::string_view location = path ? std::string_view(*path) : std::string_view();
-    if (rule == "cvc-elt.1" && accepted_.has_prefix_of(location)) return;
-    accepted_.insert(location);
+    if (undeclared && accepted_.has_prefix_of(location)) return;
+    if (may_enclose) accepted_.insert(location);
     ++count_;
     if (count_ > max_listed_schema_errors) return;
-    TranslatedSchemaError translated = translate_schema_error(message());
+    TranslatedSchemaError translated = translate_schema_error(message_of());
     std::optional<std::string> hint;
     if (path) hint = fill(messages::kLocation, {*path});
     push_finding(listed_, "error", translated.rule, messages::kLayer, std::nullopt, std::move(translated.message),
@@ -142,9 +175,14 @@ class RecordingSink : public ValidatorErrorSink {
   void add(const ValidatorError& error) override {
     std::string_view code = error.code();
     std::string rule = code.empty() ? translate_schema_error(error.message()).rule : std::string(code);
-    std::optional<std::string> path;
-    if (std::optional<std::string> raw = error.path()) path = shorten_schema_path(*raw);
-    recorder_.add(rule, path, [&error] { return error.message(); });
+    auto path_of = [&error]() -> std::optional<std::string> {
+      std::optional<std::string> raw = error.path();
+      if (!raw) return std::nullopt;
+      return shorten_schema_path(*raw);
+    };
+    // No step follows an attribute step in the validator's locations, so an attribute's
+    // location encloses no later one.
+    recorder_.add(rule, !error.at_attribute(), path_of, [&error] { return error.message(); });
   }
   void start_over() override { recorder_ = ViolationRecorder(); }
   void finish(official::OfficialOutcome& outcome) { recorder_.finish(outcome); }
@@ -164,8 +202,9 @@ class IgnoringSink : public ValidatorErrorSink {
 void record_schema_violations(const std::vector<SchemaViolation>& violations, official::OfficialOutcome& outcome) {
   ViolationRecorder recorder;
   for (const SchemaViolation& violation : violations) {
-    recorder.add(translate_schema_error(violation.message).rule, violation.path,
-                 [&violation] { return violation.message; });
+    recorder.add(
+        translate_schema_error(violation.message).rule, true, [&violation] { return violation.path; },
+        [&violation] { return violation.message; });
   }
   recorder.finish(outcome);
 }
@@ -221,8 +260,12 @@ std::string shorten_schema_path(std::string_view path) {
   std::string out;
   std::size_t pos = 0;
   while (pos <= path.size()) {
-    std::size_t end = path.find('/', pos);
-    if (end == std::string_view::npos) end = path.size();
+    // A namespace between braces may itself contain "/": steps end only outside them.
+    std::size_t end = pos;
+    for (bool braced = false; end < path.size() && (braced || path[end] != '/'); ++end) {
+      if (path[end] == '{') braced = true;
+      if (path[end] == '}') braced = false;
+    }
     std::string_view piece = path.substr(pos, end - pos);
     pos = end + 1;
     if (piece.empty()) continue;
