@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "xsd/validate_schema.hpp"
 
@@ -219,6 +220,22 @@ TEST(SchemaStep, AnUndeclaredElementInALaterSiblingIsCounted) {
   EXPECT_EQ(outcome.findings[1].rule, "cvc-elt.1");
   EXPECT_EQ(outcome.findings[1].hint,
             "Fundstelle: /Invoice/ext:UBLExtensions/ext:UBLExtension[2]/ext:ExtensionContent/CanonicalizationMethod/Foo");
+}
+
+TEST(SchemaStep, SchemaSetsPreparedOnAnotherThreadServeTheStep) {
+  std::thread helper([] {
+    for (SchemaKind kind : kAllSchemaKinds) prepare_schema_set(kind);
+  });
+  official::OfficialOutcome ubl_outcome = run(ubl(""));
+  official::OfficialOutcome cii_outcome =
+      run("<rsm:CrossIndustryInvoice xmlns:rsm='urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100'/>");
+  helper.join();
+  EXPECT_EQ(ubl_outcome.xsd, "UBL 2.1 Invoice");
+  EXPECT_TRUE(ubl_outcome.findings.empty());
+  EXPECT_EQ(cii_outcome.xsd, "UN/CEFACT CII D16B");
+  SchemaSetSlot& credit_note = schema_set_for(SchemaKind::ubl_credit_note);
+  std::unique_lock<std::mutex> lock = credit_note.acquire();
+  EXPECT_TRUE(credit_note.content().ok());
 }
 
 TEST(SchemaStep, AFailedBuildIsRememberedAndReported) {

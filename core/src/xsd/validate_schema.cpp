@@ -217,12 +217,15 @@ std::unique_lock<std::mutex> SchemaSetSlot::acquire() {
 void prepare_schema_set(SchemaKind kind) { schema_set_for(kind).acquire(); }
 
 SchemaSetSlot& schema_set_for(SchemaKind kind) {
-  static std::array<SchemaSetSlot, 3> slots = {
+  // Never destroyed: freeing a schema set at exit would cost every run milliseconds for
+  // nothing, and a build still running on a helper thread when the process ends must not
+  // meet a destroyed slot.
+  static auto* const slots = new std::array<SchemaSetSlot, 3>{
       SchemaSetSlot([] { return build_schema_set(SchemaKind::ubl_invoice); }),
       SchemaSetSlot([] { return build_schema_set(SchemaKind::ubl_credit_note); }),
       SchemaSetSlot([] { return build_schema_set(SchemaKind::cii_d16b); }),
   };
-  return slots[static_cast<std::size_t>(kind)];
+  return (*slots)[static_cast<std::size_t>(kind)];
 }
 
 TranslatedSchemaError translate_schema_error(std::string_view message) {
