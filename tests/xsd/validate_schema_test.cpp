@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "xsd/validate_schema.hpp"
 
@@ -99,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "Fundstelle: /Invoice"},
         ViolationCase{"attribute", ubl("<cbc:Note foo='1'>x</cbc:Note>"), "cvc-complex-type.3.2.2",
                       "Attribut „foo“ ist hier nicht erlaubt.", "Fundstelle: /Invoice/cbc:Note/@foo"},
+        ViolationCase{"element inside a same-named element", ubl("<cbc:Note><cbc:Note>a</cbc:Note></cbc:Note>"),
+                      "cvc-complex-type.2.2", "Element 'cbc:Note': Element content is not allowed",
+                      "Fundstelle: /Invoice/cbc:Note"},
         ViolationCase{"datatype", ubl("<cbc:DueDate>morgen</cbc:DueDate>"), "cvc-datatype-valid.1.2.1",
                       "Ungültiger Wert für den Datentyp: Element 'cbc:DueDate'", "Fundstelle: /Invoice/cbc:DueDate"},
         ViolationCase{"required attribute",
@@ -132,27 +136,106 @@ TEST(SchemaStep, EachLineKeepsItsPositionInTheLocation) {
   EXPECT_EQ(outcome.findings[1].hint, "Fundstelle: /Invoice/cac:InvoiceLine[2]/cbc:Foo");
 }
 
+std::string nested_notes(int depth, std::string_view after = "</Invoice>") {
+  std::string text(kUblHead);
+  for (int i = 0; i < depth; ++i) text += "<cbc:Note>";
+  for (int i = 0; i < depth; ++i) text += "</cbc:Note>";
+  return text += after;
+}
+
+// With the root, `nodes` nodes: empty elements, each followed by one text node that the
+// reader gets in three pieces.
+std::string wide(std::size_t nodes) {
+  std::string text(kUblHead);
+  text.reserve(nodes * 7 + 200);
+  for (std::size_t i = 1; i + 2 <= nodes; i += 2) text += "<a/>x&amp;y";
+  if (nodes % 2 == 0) text += "<a/>";
+  return text += "</Invoice>";
+}
+
 TEST(SchemaStep, DocumentsBeyondTheReaderLimitsAreNotValidated) {
-  std::string deep(kUblHead);
-  for (int i = 0; i < 300; ++i) deep += "<cbc:Note>";
-  for (int i = 0; i < 300; ++i) deep += "</cbc:Note>";
-  deep += "</Invoice>";
-
-  std::string wide(kUblHead);
-  wide.reserve(2'000'001 * 4 + 200);
-  for (int i = 0; i < 2'000'000; ++i) wide += "<a/>";  // with the root: 2,000,001 nodes
-  wide += "</Invoice>";
-
-  for (const std::string* text : {&deep, &wide}) {
-    official::OfficialOutcome outcome = run(*text);
-    EXPECT_FALSE(outcome.xsd.has_value());
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* failure;  // empty: within the limits
+  };
+  const Case cases[] = {
+      {"256 levels", nested_notes(255), ""},
+      {"257 levels", nested_notes(256), "Elemente tiefer als 256 verschachtelt"},
+      // The reader stops at the first element beyond the limit and never sees the rest.
+      {"deep, broken later", nested_notes(300, "</Invoice"), "Elemente tiefer als 256 verschachtelt"},
+      {"2,000,000 nodes", wide(2'000'000), ""},
+      {"2,000,001 nodes", wide(2'000'001), "mehr als 2000000 Knoten"},
+  };
+  for (const Case& c : cases) {
+    official::OfficialOutcome outcome = run(c.text);
+    if (std::string_view(c.failure).empty()) {
+      EXPECT_EQ(outcome.xsd, "UBL 2.1 Invoice") << c.name;
+      continue;
+    }
+    EXPECT_FALSE(outcome.xsd.has_value()) << c.name;
     EXPECT_EQ(outcome.xsdErrors, 0u);
-    ASSERT_EQ(outcome.findings.size(), 1u);
+    ASSERT_EQ(outcome.findings.size(), 1u) << c.name;
     EXPECT_EQ(outcome.findings[0].rule, "XSD");
-    EXPECT_TRUE(outcome.findings[0].message.starts_with("Schemaprüfung nicht möglich: Schemaprüfung abgebrochen: "))
-        << outcome.findings[0].message;
+    EXPECT_EQ(outcome.findings[0].message,
+              std::string("Schemaprüfung nicht möglich: Schemaprüfung abgebrochen: ") + c.failure);
     EXPECT_FALSE(outcome.findings[0].hint.has_value());
   }
+}
+
+TEST(SchemaStep, ARepeatedSignatureIdIsAViolation) {
+  auto signed_invoice = [](std::string_view second_id) {
+    return ubl("").replace(
+        std::string(kUblHead).size(), 0,
+        "<ext:UBLExtensions xmlns:ext='urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2'>"
+        "<ext:UBLExtension><ext:ExtensionContent>"
+        "<ds:Signature xmlns:ds='http://www.w3.org/2000/09/xmldsig#' Id='s1'><ds:SignedInfo Id='" +
+            std::string(second_id) +
+            "'/></ds:Signature></ext:ExtensionContent></ext:UBLExtension></ext:UBLExtensions>");
+  };
+  // Both: the signature's own missing children.
+  official::OfficialOutcome distinct = run(signed_invoice("s2"));
+  EXPECT_EQ(distinct.xsdErrors, 2u);
+  official::OfficialOutcome repeated = run(signed_invoice("s1"));
+  ASSERT_EQ(repeated.xsdErrors, 3u);
+  EXPECT_EQ(repeated.findings[0].message,
+            "Ungültiger Wert für den Datentyp: Attribute 'Id' of element 'ds:SignedInfo': 's1' is not a valid value "
+            "of the atomic type 'xs:ID'.");
+  EXPECT_EQ(repeated.findings[0].hint,
+            "Fundstelle: /Invoice/ext:UBLExtensions/ext:UBLExtension/ext:ExtensionContent/Signature/SignedInfo/@Id");
+}
+
+TEST(SchemaStep, AnUndeclaredElementInALaterSiblingIsCounted) {
+  // xmllint counts two violations: the empty first extension, the unknown element of the second.
+  std::string text = ubl("").replace(
+      std::string(kUblHead).size(), 0,
+      "<ext:UBLExtensions xmlns:ext='urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2'>"
+      "<ext:UBLExtension/><ext:UBLExtension><ext:ExtensionContent>"
+      "<ds:CanonicalizationMethod xmlns:ds='http://www.w3.org/2000/09/xmldsig#' Algorithm='urn:a'>"
+      "<x:Foo xmlns:x='http://example.com/ns/v1'/></ds:CanonicalizationMethod>"
+      "</ext:ExtensionContent></ext:UBLExtension></ext:UBLExtensions>");
+  official::OfficialOutcome outcome = run(text);
+  ASSERT_EQ(outcome.xsdErrors, 2u);
+  EXPECT_EQ(outcome.findings[0].hint, "Fundstelle: /Invoice/ext:UBLExtensions/ext:UBLExtension");
+  EXPECT_EQ(outcome.findings[1].rule, "cvc-elt.1");
+  EXPECT_EQ(outcome.findings[1].hint,
+            "Fundstelle: /Invoice/ext:UBLExtensions/ext:UBLExtension[2]/ext:ExtensionContent/CanonicalizationMethod/Foo");
+}
+
+TEST(SchemaStep, SchemaSetsPreparedOnAnotherThreadServeTheStep) {
+  std::thread helper([] {
+    for (SchemaKind kind : kAllSchemaKinds) prepare_schema_set(kind);
+  });
+  official::OfficialOutcome ubl_outcome = run(ubl(""));
+  official::OfficialOutcome cii_outcome =
+      run("<rsm:CrossIndustryInvoice xmlns:rsm='urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100'/>");
+  helper.join();
+  EXPECT_EQ(ubl_outcome.xsd, "UBL 2.1 Invoice");
+  EXPECT_TRUE(ubl_outcome.findings.empty());
+  EXPECT_EQ(cii_outcome.xsd, "UN/CEFACT CII D16B");
+  SchemaSetSlot& credit_note = schema_set_for(SchemaKind::ubl_credit_note);
+  std::unique_lock<std::mutex> lock = credit_note.acquire();
+  EXPECT_TRUE(credit_note.content().ok());
 }
 
 TEST(SchemaStep, AFailedBuildIsRememberedAndReported) {
@@ -213,7 +296,7 @@ TEST(SchemaViolationRecording, UndeclaredElementsBelowAnEarlierLocationAreDroppe
   EXPECT_FALSE(without_location.findings[0].hint.has_value());
 }
 
-TEST(SchemaViolationRecording, SuppressionComparesLocationsByteWise) {
+TEST(SchemaViolationRecording, SuppressionComparesWholeSteps) {
   struct Case {
     std::vector<std::optional<std::string>> accepted;  // earlier violations (not cvc-elt.1)
     std::optional<std::string> undeclared;             // the cvc-elt.1 violation that follows
@@ -221,7 +304,9 @@ TEST(SchemaViolationRecording, SuppressionComparesLocationsByteWise) {
   };
   const Case cases[] = {
       {{"/Invoice/cac:A"}, "/Invoice/cac:A", true},       // the same location
-      {{"/Invoice/cac:A"}, "/Invoice/cac:AB/x:C", true},  // a prefix, though not at a step boundary
+      {{"/Invoice/cac:A"}, "/Invoice/cac:AB/x:C", false},  // a prefix, but not of whole steps
+      {{"/Invoice/cac:A"}, "/Invoice/cac:A[2]/x:C", false},
+      {{"/Invoice/cac:A"}, "/Invoice/cac:A/x:C", true},
       {{"/Invoice/cac:A/cbc:B"}, "/Invoice/cac:A", false},
       {{"/Invoice/cac:B", "/Invoice/cac:A[2]"}, "/Invoice/cac:A/x", false},
       {{"/Invoice/cac:B", "/Invoice/cac:A[2]"}, "/Invoice/cac:A[2]/x", true},
@@ -290,6 +375,15 @@ TEST(SchemaPathShortening, KeepsKnownPrefixesAndOnlyLaterPositions) {
        "/rsm:CrossIndustryInvoice/@udt:x"},
       {"/", ""},
       {"/Q{broken", "/broken"},
+      // Namespaces with "/" in them, without a known prefix: the local name alone.
+      {"/Q{urn:oasis:names:specification:ubl:schema:xsd:Invoice-2}Invoice[1]/Q{http://example.com/ns/v1}Extra[1]",
+       "/Invoice/Extra"},
+      {"/Q{x}Invoice[1]/Q{urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2}Note[1]/"
+       "@Q{http://www.w3.org/2001/XMLSchema-instance}type",
+       "/Invoice/cbc:Note/@type"},
+      {"/Q{urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2}UBLExtension[2]/"
+       "Q{http://www.w3.org/2000/09/xmldsig#}Signature[3]",
+       "/ext:UBLExtension[2]/Signature[3]"},
       {"//plain[[3]]", "/plain[3]"},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(shorten_schema_path(path), expected) << path;

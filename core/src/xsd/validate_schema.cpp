@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 #include "lib/template_fill.hpp"
@@ -51,18 +52,18 @@ constexpr TranslationRow kTranslations[] = {
     {Match::prefix, "cvc-pattern", "", false, messages::kPattern},
 };
 
-// Locations of accepted violations. "Is an earlier location a byte-prefix of this one"
-// costs one walk along the new location: the hash of each of its prefixes is looked up,
-// and only a hash hit compares texts. Memory stays at the locations' own bytes, which a
-// trie with one node per byte would multiply many times over for long element names.
+// Locations of accepted violations. "Is an earlier location this one or one of its
+// ancestors" is asked of whole steps: an earlier location counts when it is a prefix of
+// this one followed by "/" or by the end. One walk along the new location hashes its
+// prefixes and looks up those that end a step; only a hash hit compares texts. The
+// locations sit in one text, so that each costs its bytes and one slot of the table.
 class AcceptedLocations {
  public:
   bool has_prefix_of(std::string_view location) const {
     std::uint64_t hash = 0;
     for (std::size_t length = 0;; ++length) {
-      auto [first, last] = by_hash_.equal_range(hash);
-      for (auto it = first; it != last; ++it) {
-        if (location.substr(0, length) == locations_[it->second]) return true;
+      if ((length == location.size() || location[length] == '/') && contains(hash, location.substr(0, length))) {
+        return true;
       }
       if (length == location.size()) return false;
       hash = step(hash, location[length]);
@@ -71,15 +72,39 @@ class AcceptedLocations {
   void insert(std::string_view location) {
     std::uint64_t hash = 0;
     for (char c : location) hash = step(hash, c);
-    auto [first, last] = by_hash_.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-      if (locations_[it->second] == location) return;
-    }
-    by_hash_.emplace(hash, locations_.size());
-    locations_.emplace_back(location);
+    if (contains(hash, location)) return;
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    entries_.push_back(Entry{hash, text_.size(), location.size()});
+    text_.append(location);
+    place(entries_.size() - 1);
   }
 
  private:
+  struct Entry {
+    std::uint64_t hash;
+    std::size_t offset;
+    std::size_t length;
+  };
+  static constexpr std::uint32_t kEmpty = 0xFFFF'FFFFu;
+
+  bool contains(std::uint64_t hash, std::string_view location) const {
+    if (slots_.empty()) return false;
+    for (std::size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot] == kEmpty) return false;
+      const Entry& entry = entries_[slots_[slot]];
+      if (entry.hash == hash && std::string_view(text_).substr(entry.offset, entry.length) == location) return true;
+    }
+  }
+  void place(std::size_t index) {
+    std::size_t slot = entries_[index].hash & (slots_.size() - 1);
+    while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = static_cast<std::uint32_t>(index);
+  }
+  void grow() {
+    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), kEmpty);
+    for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
+  }
+
   // Two polynomial hashes modulo primes below 2^31, side by side in one key; a byte
   // counts as its value + 1, so that prefixes of different lengths differ.
   static std::uint64_t step(std::uint64_t hash, char c) {
@@ -92,8 +117,9 @@ class AcceptedLocations {
     return (high << 32) | low;
   }
 
-  std::vector<std::string> locations_;
-  std::unordered_multimap<std::uint64_t, std::size_t> by_hash_;
+  std::string text_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // indices into entries_, open addressing
 };
 
 void push_abort(official::OfficialOutcome& outcome, std::string_view failure) {
@@ -101,26 +127,86 @@ void push_abort(official::OfficialOutcome& outcome, std::string_view failure) {
                fill(messages::kNotPossible, {failure}));
 }
 
+// Follow-up suppression, the count and the listed findings of one run. A violation
+// beyond the listed ones costs its location and no text.
+class ViolationRecorder {
+ public:
+  // `rule` is the one translate_schema_error gives for the violation's message. The
+  // shortened location and the message are asked for only when needed: the location for
+  // the suppression and for a listed finding, the message for a listed finding.
+  // `may_enclose` false says that no later location can begin with this one.
+  template <class Path, class Message>
+  void add(std::string_view rule, bool may_enclose, const Path& path_of, const Message& message_of) {
+    const bool undeclared = rule == "cvc-elt.1";
+    if (!undeclared && !may_enclose && count_ >= max_listed_schema_errors) {
+      ++count_;
+      return;
+    }
+    const std::optional<std::string> path = path_of();
+    std::string_view location = path ? std::string_view(*path) : std::string_view();
+    if (undeclared && accepted_.has_prefix_of(location)) return;
+    if (may_enclose) accepted_.insert(location);
+    ++count_;
+    if (count_ > max_listed_schema_errors) return;
+    TranslatedSchemaError translated = translate_schema_error(message_of());
+    std::optional<std::string> hint;
+    if (path) hint = fill(messages::kLocation, {*path});
+    push_finding(listed_, "error", translated.rule, messages::kLayer, std::nullopt, std::move(translated.message),
+                 hint);
+  }
+
+  void finish(official::OfficialOutcome& outcome) {
+    outcome.xsdErrors += count_;
+    for (Finding& finding : listed_) outcome.findings.push_back(std::move(finding));
+    if (outcome.xsdErrors > max_listed_schema_errors) {
+      push_finding(outcome.findings, "error", messages::kRuleXsd, messages::kLayer, std::nullopt,
+                   fill(messages::kMoreErrors, {std::to_string(outcome.xsdErrors - max_listed_schema_errors)}));
+    }
+  }
+
+ private:
+  AcceptedLocations accepted_;
+  std::uint64_t count_ = 0;
+  Findings listed_;
+};
+
+class RecordingSink : public ValidatorErrorSink {
+ public:
+  void add(const ValidatorError& error) override {
+    std::string_view code = error.code();
+    std::string rule = code.empty() ? translate_schema_error(error.message()).rule : std::string(code);
+    auto path_of = [&error]() -> std::optional<std::string> {
+      std::optional<std::string> raw = error.path();
+      if (!raw) return std::nullopt;
+      return shorten_schema_path(*raw);
+    };
+    // No step follows an attribute step in the validator's locations, so an attribute's
+    // location encloses no later one.
+    recorder_.add(rule, !error.at_attribute(), path_of, [&error] { return error.message(); });
+  }
+  void start_over() override { recorder_ = ViolationRecorder(); }
+  void finish(official::OfficialOutcome& outcome) { recorder_.finish(outcome); }
+
+ private:
+  ViolationRecorder recorder_;
+};
+
+class IgnoringSink : public ValidatorErrorSink {
+ public:
+  void add(const ValidatorError&) override {}
+  void start_over() override {}
+};
+
 }  // namespace
 
 void record_schema_violations(const std::vector<SchemaViolation>& violations, official::OfficialOutcome& outcome) {
-  AcceptedLocations accepted;
+  ViolationRecorder recorder;
   for (const SchemaViolation& violation : violations) {
-    TranslatedSchemaError translated = translate_schema_error(violation.message);
-    std::string_view location = violation.path ? std::string_view(*violation.path) : std::string_view();
-    if (translated.rule == "cvc-elt.1" && accepted.has_prefix_of(location)) continue;
-    accepted.insert(location);
-    ++outcome.xsdErrors;
-    if (outcome.xsdErrors > max_listed_schema_errors) continue;
-    std::optional<std::string> hint;
-    if (violation.path) hint = fill(messages::kLocation, {*violation.path});
-    push_finding(outcome.findings, "error", translated.rule, messages::kLayer, std::nullopt,
-                 std::move(translated.message), hint);
+    recorder.add(
+        translate_schema_error(violation.message).rule, true, [&violation] { return violation.path; },
+        [&violation] { return violation.message; });
   }
-  if (outcome.xsdErrors > max_listed_schema_errors) {
-    push_finding(outcome.findings, "error", messages::kRuleXsd, messages::kLayer, std::nullopt,
-                 fill(messages::kMoreErrors, {std::to_string(outcome.xsdErrors - max_listed_schema_errors)}));
-  }
+  recorder.finish(outcome);
 }
 
 std::unique_lock<std::mutex> SchemaSetSlot::acquire() {
@@ -128,13 +214,18 @@ std::unique_lock<std::mutex> SchemaSetSlot::acquire() {
   return std::unique_lock<std::mutex>(lock_);
 }
 
+void prepare_schema_set(SchemaKind kind) { schema_set_for(kind).acquire(); }
+
 SchemaSetSlot& schema_set_for(SchemaKind kind) {
-  static std::array<SchemaSetSlot, 3> slots = {
+  // Never destroyed: freeing a schema set at exit would cost every run milliseconds for
+  // nothing, and a build still running on a helper thread when the process ends must not
+  // meet a destroyed slot.
+  static auto* const slots = new std::array<SchemaSetSlot, 3>{
       SchemaSetSlot([] { return build_schema_set(SchemaKind::ubl_invoice); }),
       SchemaSetSlot([] { return build_schema_set(SchemaKind::ubl_credit_note); }),
       SchemaSetSlot([] { return build_schema_set(SchemaKind::cii_d16b); }),
   };
-  return slots[static_cast<std::size_t>(kind)];
+  return (*slots)[static_cast<std::size_t>(kind)];
 }
 
 TranslatedSchemaError translate_schema_error(std::string_view message) {
@@ -172,8 +263,12 @@ std::string shorten_schema_path(std::string_view path) {
   std::string out;
   std::size_t pos = 0;
   while (pos <= path.size()) {
-    std::size_t end = path.find('/', pos);
-    if (end == std::string_view::npos) end = path.size();
+    // A namespace between braces may itself contain "/": steps end only outside them.
+    std::size_t end = pos;
+    for (bool braced = false; end < path.size() && (braced || path[end] != '/'); ++end) {
+      if (path[end] == '{') braced = true;
+      if (path[end] == '}') braced = false;
+    }
     std::string_view piece = path.substr(pos, end - pos);
     pos = end + 1;
     if (piece.empty()) continue;
@@ -216,11 +311,10 @@ std::string shorten_schema_path(std::string_view path) {
 
 void validate_schema_with(std::string_view text, official::OfficialOutcome& outcome,
                           const std::function<SchemaSetSlot&(SchemaKind)>& slots) {
-  std::optional<ParsedDocument> doc = parse_for_validation(text);
-  if (!doc) return;
-  std::optional<SchemaKind> kind = schema_kind_of(*doc);
+  std::optional<SchemaKind> kind = schema_kind_of(text);
   if (!kind) return;
 
+  RecordingSink sink;
   ValidatorRun run;
   {
     SchemaSetSlot& slot = slots(*kind);
@@ -229,26 +323,30 @@ void validate_schema_with(std::string_view text, official::OfficialOutcome& outc
     if (!schema) {
       std::string failure = schema.error();
       lock.unlock();
+      // An unreadable text is skipped silently, whatever became of the schema set.
+      IgnoringSink ignoring;
+      constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+      if (run_validator(nullptr, text, ReaderLimits{kUnbounded, kUnbounded}, ignoring).end ==
+          ValidatorEnd::unreadable) {
+        return;
+      }
       push_abort(outcome, failure);
       return;
     }
-    run = run_validator(*schema, *doc, ReaderLimits{});
+    run = run_validator(&*schema, text, ReaderLimits{}, sink);
   }
-  doc.reset();
 
-  if (!run.finished) {
-    push_abort(outcome, fill(messages::kAborted, {run.failure}));
-    return;
+  switch (run.end) {
+    case ValidatorEnd::unreadable:
+      return;
+    case ValidatorEnd::failed:
+      push_abort(outcome, fill(messages::kAborted, {run.failure}));
+      return;
+    case ValidatorEnd::finished:
+      outcome.xsd = std::string(schema_kind_label(*kind));
+      sink.finish(outcome);
+      return;
   }
-  std::vector<SchemaViolation> violations;
-  violations.reserve(run.errors.size());
-  for (RawSchemaError& error : run.errors) {
-    std::optional<std::string> path;
-    if (error.path) path = shorten_schema_path(*error.path);
-    violations.push_back(SchemaViolation{std::move(error.message), std::move(path)});
-  }
-  outcome.xsd = std::string(schema_kind_label(*kind));
-  record_schema_violations(violations, outcome);
 }
 
 void validate_schema(std::string_view text, official::OfficialOutcome& outcome) {

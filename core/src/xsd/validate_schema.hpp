@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "official/outcome.hpp"
 #include "xsd/schema_set.hpp"
@@ -43,6 +44,10 @@ class SchemaSetSlot {
 };
 
 SchemaSetSlot& schema_set_for(SchemaKind kind);
+
+// Builds the schema set of a kind now, if no one has yet, so that the first validation
+// of that kind finds it ready. Safe from any thread; a failure is kept as on first use.
+void prepare_schema_set(SchemaKind kind);
 
 struct TranslatedSchemaError {
   std::string rule;

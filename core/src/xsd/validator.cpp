@@ -1,18 +1,15 @@
-// Runs libxml2's schema validator over a parsed invoice and rewrites its errors into
-// the step's form: W3C code in brackets, an English text that names the element by its
-// prefixed name, and the location as /Q{ns}local[position] steps.
+// The validator's side of the schema step: which kind a text's root asks for, the W3C
+// codes of libxml2's errors, the English text and location of each error, and the choice
+// between the streaming run and the tree run.
 #include "xsd/validator.hpp"
 
 #include <libxml/parser.h>
-#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
-#include <cstdint>
-#include <map>
-#include <utility>
+#include <cstring>
 
-#include "lib/template_fill.hpp"
-#include "xsd/messages.hpp"
+#include "xsd/stream_validation.hpp"
 #include "xsd/xml_errors.hpp"
 
 namespace quorvel::xsd {
@@ -96,155 +93,53 @@ constexpr RootRow kRoots[] = {
     {"urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100", "CrossIndustryInvoice", SchemaKind::cii_d16b},
 };
 
-std::string_view text_of(const xmlChar* text) {
-  return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
-}
+// Reads up to the root's start tag and stops there.
+struct RootSniffer {
+  xmlParserCtxtPtr ctxt = nullptr;
+  bool document_type = false;
+  std::optional<SchemaKind> kind;
+  bool seen_root = false;
 
-std::string_view namespace_of(const xmlNode* node) { return node->ns ? text_of(node->ns->href) : std::string_view(); }
-
-std::string qualified_name(const xmlNode* node) {
-  std::string name;
-  if (node->ns && node->ns->prefix) name.append(text_of(node->ns->prefix)).push_back(':');
-  name.append(text_of(node->name));
-  return name;
-}
-
-// The next node in document order, children first; attributes are not visited.
-const xmlNode* next_in_order(const xmlNode* node, const xmlNode* root, std::size_t& depth) {
-  if (node->type == XML_ELEMENT_NODE && node->children) {
-    ++depth;
-    return node->children;
-  }
-  while (node != root) {
-    if (node->next) return node->next;
-    node = node->parent;
-    --depth;
-  }
-  return nullptr;
-}
-
-// Walks the tree once: checks the limits and stores each element's position among its
-// same-named siblings in its _private slot, so that error locations cost no sibling scan.
-std::optional<std::string> number_and_measure(xmlNode* root, const ReaderLimits& limits) {
-  std::size_t nodes = 0;
-  std::size_t depth = 1;
-  std::map<std::pair<std::string_view, std::string_view>, std::uintptr_t> seen;
-  for (const xmlNode* node = root; node != nullptr; node = next_in_order(node, root, depth)) {
-    ++nodes;
-    if (node->type == XML_ELEMENT_NODE) {
-      if (depth > limits.max_depth) return fill(messages::kTooDeep, {std::to_string(limits.max_depth)});
-      seen.clear();
-      for (xmlNode* child = node->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE) continue;
-        child->_private = reinterpret_cast<void*>(++seen[{namespace_of(child), text_of(child->name)}]);
-      }
-      for (const xmlAttr* attr = node->properties; attr; attr = attr->next) ++nodes;
+  static void on_start(void* self, const xmlChar* localname, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
+                       int, int, const xmlChar**) {
+    auto* sniffer = static_cast<RootSniffer*>(self);
+    sniffer->seen_root = true;
+    std::string_view ns = uri ? reinterpret_cast<const char*>(uri) : "";
+    std::string_view local = reinterpret_cast<const char*>(localname);
+    for (const RootRow& row : kRoots) {
+      if (ns == row.ns && local == row.local) sniffer->kind = row.kind;
     }
-    if (nodes > limits.max_nodes) return fill(messages::kTooManyNodes, {std::to_string(limits.max_nodes)});
+    xmlStopParser(sniffer->ctxt);
   }
-  return std::nullopt;
-}
-
-void append_element_step(std::string& out, const xmlNode* element) {
-  out.append("Q{").append(namespace_of(element)).append("}").append(text_of(element->name));
-  std::uintptr_t position = element->_private ? reinterpret_cast<std::uintptr_t>(element->_private) : 1;
-  out.append("[").append(std::to_string(position)).append("]");
-}
-
-std::string location_of(const xmlNode* node, const xmlAttr* attribute) {
-  std::vector<const xmlNode*> chain;
-  for (; node && node->type == XML_ELEMENT_NODE; node = node->parent) chain.push_back(node);
-  std::string path;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    path.push_back('/');
-    append_element_step(path, *it);
+  static void on_internal_subset(void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* sniffer = static_cast<RootSniffer*>(self);
+    sniffer->document_type = true;
+    xmlStopParser(sniffer->ctxt);
   }
-  if (attribute) {
-    path.append("/@Q{").append(attribute->ns ? text_of(attribute->ns->href) : std::string_view()).append("}").append(text_of(attribute->name));
-  }
-  if (path.empty()) path = "/";
-  return path;
-}
-
-// libxml2 opens its texts with "Element '{ns}local': " or, about an attribute,
-// "Element '{ns}local', attribute '{ns}name': ". That head is replaced by one naming the
-// element as the document writes it; an attribute leads the text, so that its name is
-// the first one quoted.
-struct Subject {
-  const xmlAttr* attribute = nullptr;
-  std::string_view body;
 };
 
-Subject split_head(std::string_view message, const xmlNode* element) {
-  Subject subject{nullptr, message};
-  if (!message.starts_with("Element '")) return subject;
-  std::size_t head_end = message.find("': ");
-  if (head_end == std::string_view::npos) return subject;
-  std::string_view head = message.substr(0, head_end);
-  subject.body = message.substr(head_end + 3);
-  constexpr std::string_view kAttribute = "', attribute '";
-  std::size_t at = head.find(kAttribute);
-  if (at == std::string_view::npos || element == nullptr) return subject;
-  std::string_view name = head.substr(at + kAttribute.size());
-  std::string_view ns;
-  if (name.starts_with("{")) {
-    std::size_t close = name.find('}');
-    if (close != std::string_view::npos) {
-      ns = name.substr(1, close - 1);
-      name = name.substr(close + 1);
-    }
-  }
-  for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
-    std::string_view attr_ns = attr->ns ? text_of(attr->ns->href) : std::string_view();
-    if (text_of(attr->name) == name && attr_ns == ns) subject.attribute = attr;
-  }
-  return subject;
-}
-
-std::string english_text(const xmlNode* element, const Subject& subject) {
-  std::string text;
-  if (subject.attribute) {
-    text = "Attribute '" + std::string(text_of(subject.attribute->name)) + "' of element '" + qualified_name(element) +
-           "': ";
-  } else if (element) {
-    text = "Element '" + qualified_name(element) + "': ";
-  }
-  std::string_view body = subject.body;
-  constexpr std::string_view kUnexpected = "This element is not expected.";
-  if (body.starts_with(kUnexpected)) {
-    text.append("This element is not allowed here.");
-    body.remove_prefix(kUnexpected.size());
-  }
-  text.append(body);
-  return text;
+void append_qualified_name(std::string& out, const ElementStep& step) {
+  if (!step.prefix.empty()) out.append(step.prefix).push_back(':');
+  out.append(step.local);
 }
 
 }  // namespace
 
-void DocDeleter::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
-
-std::optional<ParsedDocument> parse_for_validation(std::string_view text) {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
-  install_schema_resolver();
+std::optional<SchemaKind> schema_kind_of(std::string_view text) {
+  RootSniffer sniffer;
+  xmlSAXHandler handler;
+  std::memset(&handler, 0, sizeof handler);
+  handler.initialized = XML_SAX2_MAGIC;
+  handler.startElementNs = &RootSniffer::on_start;
+  handler.internalSubset = &RootSniffer::on_internal_subset;
   ErrorCollector errors;
   ScopedErrorCapture capture(errors);
-  // The text is already decoded: its declaration's encoding label no longer applies.
-  // XML_PARSE_HUGE lifts libxml2's own depth cap of 256, so that the reader limit below
-  // decides about deep documents and reports them.
-  int options = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
-  ParsedDocument doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", options));
-  if (!doc) return std::nullopt;
-  if (doc->intSubset || doc->extSubset || xmlDocGetRootElement(doc.get()) == nullptr) return std::nullopt;
-  return doc;
-}
-
-std::optional<SchemaKind> schema_kind_of(const ParsedDocument& doc) {
-  const xmlNode* root = xmlDocGetRootElement(doc.get());
-  if (root == nullptr) return std::nullopt;
-  for (const RootRow& row : kRoots) {
-    if (namespace_of(root) == row.ns && text_of(root->name) == row.local) return row.kind;
-  }
-  return std::nullopt;
+  StreamParser ctxt = make_stream_parser(text, handler, &sniffer);
+  if (!ctxt) return std::nullopt;
+  sniffer.ctxt = ctxt.get();
+  xmlParseDocument(ctxt.get());
+  if (sniffer.document_type || !sniffer.seen_root) return std::nullopt;
+  return sniffer.kind;
 }
 
 std::string_view w3c_constraint_code(int libxml_code) {
@@ -254,45 +149,49 @@ std::string_view w3c_constraint_code(int libxml_code) {
   return {};
 }
 
-ValidatorRun run_validator(const CompiledSchemaSet& schema, const ParsedDocument& doc, const ReaderLimits& limits) {
-  ValidatorRun run;
-  if (std::optional<std::string> beyond = number_and_measure(xmlDocGetRootElement(doc.get()), limits)) {
-    run.failure = std::move(*beyond);
-    return run;
+std::optional<std::string> ValidatorError::path() const {
+  if (chain_.empty()) return std::nullopt;
+  std::string path;
+  for (const ElementStep& step : chain_) {
+    path.append("/Q{").append(step.ns).append("}").append(step.local);
+    path.append("[").append(std::to_string(step.position)).append("]");
   }
-  ErrorCollector errors;
-  int status = -1;
-  {
-    ScopedErrorCapture capture(errors);
-    xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema.get());
-    if (context != nullptr) {
-      xmlSchemaSetValidStructuredErrors(context, ErrorCollector::handler, &errors);
-      status = xmlSchemaValidateDoc(context, doc.get());
-      xmlSchemaFreeValidCtxt(context);
-    }
+  if (attribute_) path.append("/@Q{").append(attribute_->ns).append("}").append(attribute_->local);
+  return path;
+}
+
+// The head is replaced by one naming the element as the document writes it; an
+// attribute leads the text, so that its name is the first one quoted.
+std::string ValidatorError::message() const {
+  std::string message;
+  if (!code_.empty()) message.append("[").append(code_).append("] ");
+  if (attribute_) {
+    message.append("Attribute '").append(attribute_->local).append("' of element '");
+    append_qualified_name(message, chain_.back());
+    message.append("': ");
+  } else if (!chain_.empty()) {
+    message.append("Element '");
+    append_qualified_name(message, chain_.back());
+    message.append("': ");
   }
-  if (status < 0) {
-    run.failure = std::string(messages::kValidatorInternal);
-    return run;
+  std::string_view text = text_;
+  constexpr std::string_view kUnexpected = "This element is not expected.";
+  if (text.starts_with(kUnexpected)) {
+    message.append("This element is not allowed here.");
+    text.remove_prefix(kUnexpected.size());
   }
-  run.finished = true;
-  for (const CapturedError& error : errors.errors()) {
-    if (error.level < XML_ERR_ERROR) continue;
-    const xmlNode* node = static_cast<const xmlNode*>(error.node);
-    if (node && node->type == XML_ATTRIBUTE_NODE) node = node->parent;
-    if (node && node->type != XML_ELEMENT_NODE) node = nullptr;
-    Subject subject = split_head(error.message, node);
-    RawSchemaError raw;
-    std::string_view code = w3c_constraint_code(error.code);
-    if (!code.empty()) raw.message.append("[").append(code).append("] ");
-    raw.message.append(english_text(node, subject));
-    if (node) {
-      raw.path = location_of(node, subject.attribute);
-      raw.message.append(" (").append(*raw.path).append(")");
-    }
-    run.errors.push_back(std::move(raw));
-  }
-  return run;
+  message.append(text);
+  if (std::optional<std::string> location = path()) message.append(" (").append(*location).append(")");
+  return message;
+}
+
+ValidatorRun run_validator(const CompiledSchemaSet* schema, std::string_view text, const ReaderLimits& limits,
+                           ValidatorErrorSink& sink) {
+  xmlSchemaPtr set = schema != nullptr ? schema->get() : nullptr;
+  StreamOutcome streamed = validate_stream(set, text, limits, sink);
+  if (streamed.run.end != ValidatorEnd::finished || !streamed.repeats_id_value || set == nullptr) return streamed.run;
+  sink.start_over();
+  return validate_tree(set, text, sink);
 }
 
 }  // namespace quorvel::xsd

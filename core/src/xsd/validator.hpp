@@ -1,54 +1,92 @@
-// The libxml2 side of the schema step: reading an invoice text into a tree for
-// validation, and one validation run with reader limits whose errors come out as
-// "[code] English text (/Q{ns}local[n]/...)".
+// The libxml2 side of the schema step: one validation run that reads the invoice text as
+// a stream, applies the reader limits while reading, and hands each error to the caller
+// as it is found, with its text "[code] English text (/Q{ns}local[n]/...)" built on request.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "xsd/schema_set.hpp"
 
-struct _xmlDoc;
-
 namespace quorvel::xsd {
 
-struct DocDeleter {
-  void operator()(_xmlDoc* doc) const;
-};
-using ParsedDocument = std::unique_ptr<_xmlDoc, DocDeleter>;
-
-// Parses a decoded invoice text (UTF-8, whatever its declaration says) for the schema
-// step: no DTD, no entity loading, no network. Nothing on failure.
-std::optional<ParsedDocument> parse_for_validation(std::string_view text);
-
-// The kind by the root element's namespace and local name; nothing for any other root.
-std::optional<SchemaKind> schema_kind_of(const ParsedDocument& doc);
+// The kind by the root element's namespace and local name; nothing for any other root,
+// for a text with a document type declaration and for a text unreadable up to its root.
+// Reads no further than the root's start tag.
+std::optional<SchemaKind> schema_kind_of(std::string_view text);
 
 struct ReaderLimits {
   std::size_t max_depth = 256;
   std::size_t max_nodes = 2'000'000;
 };
 
-// One error of the validator as it reports it: the text and, when it names a node,
-// the node's location as an unshortened chain of steps.
-struct RawSchemaError {
-  std::string message;
-  std::optional<std::string> path;
+// One element on the way from the root to an error's node.
+struct ElementStep {
+  std::string_view ns;
+  std::string_view local;
+  std::string_view prefix;
+  std::size_t position = 1;  // among the parent's element children of the same name
+};
+
+struct AttributeName {
+  std::string_view ns;
+  std::string_view local;
+};
+
+// One error of the validator, valid only during the call that hands it over.
+class ValidatorError {
+ public:
+  ValidatorError(std::string_view code, std::string_view text, std::span<const ElementStep> chain,
+                 std::optional<AttributeName> attribute)
+      : code_(code), text_(text), chain_(chain), attribute_(attribute) {}
+
+  // The W3C constraint code; empty when it has none.
+  std::string_view code() const { return code_; }
+  // "[code] English text", then " (" location ")" when the error names a node.
+  std::string message() const;
+  // The node's location as an unshortened chain of steps; nothing when it names none.
+  std::optional<std::string> path() const;
+  // The location ends in an attribute step.
+  bool at_attribute() const { return attribute_.has_value(); }
+
+ private:
+  std::string_view code_;
+  std::string_view text_;  // libxml2's text after its "Element '…': " head
+  std::span<const ElementStep> chain_;
+  std::optional<AttributeName> attribute_;
+};
+
+// Receives the errors of a run. A run may start over (see run_validator); the sink then
+// forgets what it received so far.
+class ValidatorErrorSink {
+ public:
+  virtual ~ValidatorErrorSink() = default;
+  virtual void add(const ValidatorError& error) = 0;
+  virtual void start_over() = 0;
+};
+
+enum class ValidatorEnd {
+  finished,    // every error was handed over
+  unreadable,  // the text is not a readable document (the errors handed over do not count)
+  failed,      // see `failure`: a reader limit or an internal error of the validator
 };
 
 struct ValidatorRun {
-  bool finished = false;              // false: the run failed, see `failure`
-  std::string failure;                // why the run failed (German)
-  std::vector<RawSchemaError> errors;  // in the order found
+  ValidatorEnd end = ValidatorEnd::failed;
+  std::string failure;  // German, for `failed`
 };
 
-// Validates the document against a compiled set. The limits are checked first; a
-// document beyond them is not validated at all.
-ValidatorRun run_validator(const CompiledSchemaSet& schema, const ParsedDocument& doc, const ReaderLimits& limits);
+// Validates the decoded text (UTF-8, whatever its declaration says) against a compiled
+// set, handing each error to `sink` in the order found. Without a schema the text is only
+// read, with the limits. No DTD, no entity loading, no network.
+// The stream cannot tell xs:ID values apart from other values, so libxml2 checks their
+// uniqueness only on a tree: a text that repeats an "Id" attribute value is validated once
+// more on a libxml2 tree after the stream has shown it to be within the limits.
+ValidatorRun run_validator(const CompiledSchemaSet* schema, std::string_view text, const ReaderLimits& limits,
+                           ValidatorErrorSink& sink);
 
 // The W3C constraint code of a libxml2 validity error code; empty when it has none.
 std::string_view w3c_constraint_code(int libxml_code);
