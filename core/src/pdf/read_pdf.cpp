@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <set>
+#include <utility>
 
 #include "lib/template_fill.hpp"
 #include "pdf/document.hpp"
@@ -51,20 +52,23 @@ std::shared_ptr<QPDFLogger> silent_logger() {
 
 // ---- page list ----------------------------------------------------------------------
 
+// The root of the page tree is always a node of the tree, never a page itself: a root
+// without Kids has no pages. Below it, a dictionary with a Kids array is a node and any
+// other dictionary a page.
 std::vector<Handle> page_list(Handle catalog) {
   std::vector<Handle> pages;
   std::set<QPDFObjGen> visited;
-  std::vector<Handle> stack{entry(catalog, "/Pages")};
+  std::vector<std::pair<Handle, bool>> stack{{entry(catalog, "/Pages"), true}};
   while (!stack.empty()) {
-    Handle node = stack.back();
+    auto [node, is_root] = stack.back();
     stack.pop_back();
     if (!is_dict(node)) continue;
     if (is_reference(node) && !visited.insert(node.getObjGen()).second) continue;
     Handle kids = entry(node, "/Kids");
     if (kind_of(kids) == ::ot_array) {
       std::vector<Handle> items = kids.getArrayAsVector();
-      for (auto it = items.rbegin(); it != items.rend(); ++it) stack.push_back(*it);
-    } else {
+      for (auto it = items.rbegin(); it != items.rend(); ++it) stack.emplace_back(*it, false);
+    } else if (!is_root) {
       pages.push_back(node);
     }
   }
