@@ -143,12 +143,40 @@ std::optional<long long> integer_object(std::string_view region) {
 
 }  // namespace
 
+std::size_t count_object_headers(std::string_view bytes) {
+  // Backwards from "obj": white space, a generation, white space, an object number. The
+  // look back is bounded, so the count costs one pass over the bytes.
+  constexpr std::size_t kLookBack = 64;
+  auto back_over = [&](std::size_t pos, std::size_t floor, bool digits) {
+    std::size_t start = pos;
+    while (pos > floor && (digits ? bytes[pos - 1] >= '0' && bytes[pos - 1] <= '9' : is_space(bytes[pos - 1]))) --pos;
+    return start - pos;
+  };
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find("obj"); at != std::string_view::npos; at = bytes.find("obj", at + 3)) {
+    std::size_t after = at + 3;
+    if (after < bytes.size() && !is_space(bytes[after]) && !is_delimiter(bytes[after])) continue;
+    std::size_t floor = at > kLookBack ? at - kLookBack : 0;
+    std::size_t pos = at;
+    bool header = true;
+    for (bool digits : {false, true, false, true}) {
+      std::size_t n = back_over(pos, floor, digits);
+      header = header && n > 0;
+      pos -= n;
+    }
+    if (header) ++count;
+  }
+  return count;
+}
+
 LoadScan scan_for_loading(QPDF& q, std::string_view bytes) {
   LoadScan scan;
   std::map<QPDFObjGen, std::size_t> offset_of;
   std::vector<std::size_t> offsets;
-  for (const auto& [id, e] : q.getXRefTable()) {
-    ++scan.entries;
+  const std::map<QPDFObjGen, QPDFXRefEntry> table = q.getXRefTable();  // a copy: taken once
+  scan.entries = table.size();
+  if (scan.entries > kMaxPdfObjects) return scan;
+  for (const auto& [id, e] : table) {
     if (e.getType() == 2) {
       scan.needs[id] = QPDFObjGen(e.getObjStreamNumber(), 0);
     } else if (e.getType() == 1 && e.getOffset() >= 0 && static_cast<std::size_t>(e.getOffset()) < bytes.size()) {

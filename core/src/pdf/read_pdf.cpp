@@ -3,7 +3,8 @@
 // own with a large stack, after the objects whose stream lengths refer to other objects
 // have been resolved deepest first, so that qpdf never resolves a long chain recursively;
 // a file whose wrong stream lengths would keep qpdf's repair busy for minutes is read
-// without that repair.
+// without that repair, and one with more objects than qpdf can hold in bounded memory is
+// refused before they are read.
 #include "pdf/pdf_info.hpp"
 
 #include <pthread.h>
@@ -11,7 +12,9 @@
 #include <qpdf/QPDFLogger.hh>
 
 #include <exception>
+#include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "lib/template_fill.hpp"
@@ -106,6 +109,11 @@ bool has_active_content(Handle catalog) {
   return js || action || has_key(catalog, "/AA");
 }
 
+Result<PdfInfo> too_many_objects(std::size_t count) {
+  return make_error(
+      fill(msg::kUnreadable, {fill(msg::kTooManyObjects, {std::to_string(count), std::to_string(kMaxPdfObjects)})}));
+}
+
 std::unique_ptr<QPDF> open_document(std::string_view bytes, bool repair) {
   auto q = std::make_unique<QPDF>();
   q->setLogger(silent_logger());
@@ -116,10 +124,12 @@ std::unique_ptr<QPDF> open_document(std::string_view bytes, bool repair) {
 }
 
 Result<PdfInfo> read_loaded(std::string_view bytes) {
+  if (std::size_t headers = count_object_headers(bytes); headers > kMaxPdfObjects) return too_many_objects(headers);
   Document doc;
   try {
     doc.qpdf = open_document(bytes, true);
     LoadScan scan = scan_for_loading(*doc.qpdf, bytes);
+    if (scan.entries > kMaxPdfObjects) return too_many_objects(scan.entries);
     if (scan.bad_lengths * scan.entries > kLengthRepairWork) {
       // Repairing that many stream lengths would take qpdf minutes: without repairs
       // such streams stay unreadable, and the rest of the file is read as usual.
@@ -143,9 +153,13 @@ Result<PdfInfo> read_loaded(std::string_view bytes) {
   Handle catalog = *doc.catalog;
   doc.pages = page_list(catalog);
   info.pages = doc.pages.size();
-  for (const auto& [id, e] : loaded.getXRefTable()) {
-    (void)e;
-    doc.object_ids.push_back(id);
+  {
+    // A table rebuilt by qpdf's repair while the objects above were read may be larger
+    // than the one first counted: counted again before the checks read every object.
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = loaded.getXRefTable();
+    if (table.size() > kMaxPdfObjects) return too_many_objects(table.size());
+    doc.object_ids.reserve(table.size());
+    for (const auto& [id, e] : table) doc.object_ids.push_back(id);
   }
   read_xmp_fields(doc, catalog, info);
   info.pdfaChecks = pdfa::check_pdfa(bytes, doc, info.xmp);
