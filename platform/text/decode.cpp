@@ -1,4 +1,4 @@
-// UTF-16 and single-byte decoding into UTF-8. The single-byte charsets differ from
+// UTF-16, UTF-32 and single-byte decoding into UTF-8. The single-byte charsets differ from
 // ISO 8859-1 only in a few positions, so each is ISO 8859-1 plus a short table.
 #include "platform/text/decode.hpp"
 
@@ -68,6 +68,20 @@ std::optional<std::string> decode_utf16(std::string_view bytes, ByteOrder order)
 std::string decode_utf16_lossy(std::string_view bytes, ByteOrder order) {
   bool clean = true;
   return decode_units(bytes, order, clean);
+}
+
+std::string decode_utf32_lossy(std::string_view bytes, ByteOrder order) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t k = 0; k + 4 <= bytes.size(); k += 4) {
+    char32_t u = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto b = static_cast<unsigned char>(bytes[k + (order == ByteOrder::big ? i : 3 - i)]);
+      u = u << 8 | b;
+    }
+    append_utf8(out, u);  // surrogates and values above U+10FFFF become U+FFFD
+  }
+  return out;
 }
 
 std::string decode_single_byte(std::string_view bytes, SingleByteCharset charset) {

@@ -1,4 +1,4 @@
-// Decoding of byte texts in UTF-16 and the single-byte charsets into UTF-8.
+// Decoding of byte texts in UTF-16, UTF-32 and the single-byte charsets into UTF-8.
 #pragma once
 
 #include <optional>
@@ -18,6 +18,10 @@ std::optional<std::string> decode_utf16(std::string_view bytes, ByteOrder order)
 // after an unpaired high surrogate is read anew as the start of the next character.
 // An odd last byte is dropped.
 std::string decode_utf16_lossy(std::string_view bytes, ByteOrder order);
+
+// UTF-32 code units (no byte-order mark expected) to UTF-8; a unit that is a surrogate or
+// above U+10FFFF becomes U+FFFD, and a last incomplete unit is dropped.
+std::string decode_utf32_lossy(std::string_view bytes, ByteOrder order);
 
 enum class SingleByteCharset {
   iso_8859_1,    // every byte is the code point with its number (80..9F: C1 controls)

@@ -4,6 +4,7 @@
 
 #include "pdf/hybrid_fixture.hpp"
 #include "pdf/pdf_info.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace quorvel::pdf {
 namespace {
@@ -99,13 +100,49 @@ TEST(EmbeddedFiles, TogetherAtMost256Megabytes) {
   EXPECT_EQ(info.attachments[5].size, 1024u);
 }
 
-TEST(EmbeddedFiles, TruncatedFlateIsNoSuccess) {
-  PdfWriter w = hybrid_writer();
-  std::string packed = deflate(kCiiInvoice);
-  w.set(kEmbedded, PdfWriter::stream("/Type/EmbeddedFile /Filter/FlateDecode", packed.substr(0, packed.size() / 2)));
-  PdfInfo info = read_ok(w.finish());
-  ASSERT_EQ(info.attachments.size(), 1u);
-  EXPECT_TRUE(info.attachments[0].notExtracted);
+// Flate data is taken when it inflates to its last block, whatever its Adler-32 trailer
+// says and even without one; data cut within its blocks or not deflate at all is refused.
+TEST(EmbeddedFiles, FlateDataIsTakenWhenItInflatesToItsEnd) {
+  const std::string packed = deflate(kCiiInvoice);
+  std::string wrong_sum = packed;
+  wrong_sum.back() = static_cast<char>(wrong_sum.back() ^ 0x5A);
+  const struct {
+    const char* name;
+    std::string data;
+    bool loaded;
+  } cases[] = {
+      {"intact", packed, true},
+      {"wrong checksum", wrong_sum, true},
+      {"no checksum", packed.substr(0, packed.size() - 4), true},
+      {"half of the checksum", packed.substr(0, packed.size() - 2), true},
+      {"cut in its blocks", packed.substr(0, packed.size() / 2), false},
+      {"no deflate data", "x\x9C" + std::string(40, '\xFF'), false},
+      {"no zlib header", packed.substr(2), false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    PdfWriter w = hybrid_writer();
+    w.set(kEmbedded, PdfWriter::stream("/Type/EmbeddedFile /Filter/FlateDecode", c.data));
+    PdfInfo info = read_ok(w.finish());
+    ASSERT_EQ(info.attachments.size(), 1u) << c.name;
+    EXPECT_EQ(!info.attachments[0].notExtracted, c.loaded) << c.name;
+    if (c.loaded) {
+      EXPECT_EQ(info.attachments[0].content, kCiiInvoice) << c.name;
+    }
+  }
+}
+
+// An object stream whose checksum is wrong still gives its objects: the catalog in it is found.
+TEST(EmbeddedFiles, ObjectStreamWithAWrongChecksumIsRead) {
+  PdfWriter w;
+  w.set(2, "<</Type/Pages /Kids [] /Count 0>>");
+  w.set_compressed(1, 3, "<</Type/Catalog /Pages 2 0 R>>");
+  w.trailer = "/Root 1 0 R";
+  std::string packed = deflate("1 0 <</Type/Catalog /Pages 2 0 R>> ");
+  packed.back() = static_cast<char>(packed.back() ^ 0x5A);
+  auto r = read_pdf(w.finish_with_xref_stream(4, "", packed));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->pages, 0u);
 }
 
 TEST(XmpFields, LastMatchWinsAndEmptyValues) {
@@ -157,6 +194,57 @@ TEST(XmpFields, OnlyALeadingTextChildIsTheValue) {
   EXPECT_EQ(info.pdfaPart, "3");         // a comment first: no text, the value is kept
   EXPECT_EQ(info.pdfaConformance, "B");  // the first child's text alone
   EXPECT_FALSE(info.fxDocumentType);     // a comment first: no text, the value becomes none
+}
+
+// The UTF-8 text in UTF-16 or UTF-32 code units of the given order.
+std::string encode_wide(const std::string& utf8, std::size_t unit, bool big_endian) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto step = platform::text::decode_utf8_at(utf8, i);
+    i += step.length;
+    std::vector<char32_t> units{step.cp};
+    if (unit == 2 && step.cp > 0xFFFF) units = {0xD800 + ((step.cp - 0x10000) >> 10), 0xDC00 + (step.cp & 0x3FF)};
+    for (char32_t u : units) {
+      for (std::size_t b = 0; b < unit; ++b) {
+        std::size_t shift = 8 * (big_endian ? unit - 1 - b : b);
+        out.push_back(static_cast<char>((u >> shift) & 0xFF));
+      }
+    }
+  }
+  return out;
+}
+
+// A packet in UTF-16 or UTF-32 is read when its byte-order mark opens it, alone or as the
+// packet header's begin value; without a mark the bytes stay UTF-8 and give no fields.
+TEST(XmpFields, PacketsInUtf16AndUtf32WithTheirMark) {
+  const std::string packet = xmp_packet(kHybridXmpBody);  // its header holds the mark
+  const std::string marked = "\xEF\xBB\xBF<x:xmpmeta" + packet.substr(packet.find("<x:xmpmeta") + 10);
+  const std::string unmarked = "<x:xmpmeta" + packet.substr(packet.find("<x:xmpmeta") + 10);
+  const struct {
+    std::size_t unit;
+    bool big_endian;
+    const std::string& text;
+    bool read;
+  } cases[] = {
+      {2, true, packet, true},  {2, false, packet, true},   {4, true, packet, true},    {4, false, packet, true},
+      {2, true, marked, true},  {2, false, marked, true},   {4, true, marked, true},    {4, false, marked, true},
+      {2, true, unmarked, false}, {4, false, unmarked, false},
+  };
+  for (const auto& c : cases) {
+    PdfWriter w = hybrid_writer();
+    w.set(kMetadata, PdfWriter::stream("/Type/Metadata /Subtype/XML", encode_wide(c.text, c.unit, c.big_endian)));
+    PdfInfo info = read_ok(w.finish());
+    std::string label = std::to_string(c.unit * 8) + (c.big_endian ? " BE " : " LE ") + c.text.substr(0, 12);
+    EXPECT_EQ(info.pdfaPart == "3", c.read) << label;
+    if (!c.read) continue;
+    EXPECT_EQ(info.fxDocumentType, "INVOICE") << label;
+    EXPECT_NE(info.xmp->find("Rechnung \xE2\x80\x93 1"), std::string::npos) << label;
+    for (const auto& g : info.pdfaChecks) {
+      if (g.id == "xmp") {
+        EXPECT_EQ(g.status, "ok") << label << ": " << g.detail;
+      }
+    }
+  }
 }
 
 TEST(XmpFields, MetadataThatIsNoStreamOrTooLarge) {

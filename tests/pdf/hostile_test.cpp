@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "pdf/hybrid_fixture.hpp"
+#include "pdf/load_order.hpp"
 #include "pdf/pdf_info.hpp"
 
 namespace quorvel::pdf {
@@ -104,6 +105,27 @@ TEST(HostilePdf, HundredThousandWrongStreamLengths) {
   PdfWriter w;
   for (int i = 0; i < 100000; ++i) w.set(3 + i, "<</Length 5>>\nstream\nx\nendstream");
   expect_survives(base_with(std::move(w)), [](const Result<PdfInfo>& r) { return r.ok(); });
+}
+
+// More objects than qpdf can hold in bounded memory: refused with their number, whether
+// they are written in the file's body (counted before qpdf reads anything) or packed into
+// object streams (counted from the cross-reference stream before any object is read).
+TEST(HostilePdf, TooManyObjectsAreRefusedWithTheirCount) {
+  const std::string expected = "PDF kann nicht gelesen werden: Die Datei hat " + std::to_string(kMaxPdfObjects + 1) +
+                               " Objekte, gelesen werden höchstens " + std::to_string(kMaxPdfObjects) + ".";
+  auto refused = [&](const Result<PdfInfo>& r) { return !r.ok() && r.error() == expected; };
+
+  std::string body = "%PDF-1.7\n";
+  for (std::size_t i = 1; i <= kMaxPdfObjects + 1; ++i) body += std::to_string(i) + " 0 obj 1 endobj\n";
+  expect_survives(body + "%%EOF\n", refused);
+
+  PdfWriter packed;
+  packed.set(1, "<</Type/Catalog /Pages 2 0 R>>");
+  packed.set(2, "<</Type/Pages /Kids [] /Count 0>>");
+  const int stream = static_cast<int>(kMaxPdfObjects);
+  for (int i = 3; i < stream; ++i) packed.set_compressed(i, stream, "1");
+  packed.trailer = "/Root 1 0 R";
+  expect_survives(packed.finish_with_xref_stream(stream + 1), refused);
 }
 
 TEST(HostilePdf, NameTreeCycleIsWalkedOnce) {

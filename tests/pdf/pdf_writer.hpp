@@ -52,7 +52,11 @@ class PdfWriter {
   std::string finish_with_xref_stream(int xref_num, std::string xref_data_override = "",
                                       std::string objstm_data_override = "") {
     std::map<int, std::vector<int>> by_stream;
-    for (const auto& [num, c] : compressed_) by_stream[c.first].push_back(num);
+    std::map<int, std::size_t> index_in_stream;
+    for (const auto& [num, c] : compressed_) {
+      index_in_stream[num] = by_stream[c.first].size();
+      by_stream[c.first].push_back(num);
+    }
     for (const auto& [stm, nums] : by_stream) {
       std::string head;
       std::string body;
@@ -84,9 +88,7 @@ class PdfWriter {
     offsets[xref_num] = xref_offset;
     for (int n = 0; n < size; ++n) {
       if (auto c = compressed_.find(n); c != compressed_.end()) {
-        auto& nums = by_stream[c->second.first];
-        row(2, static_cast<std::uint32_t>(c->second.first),
-            static_cast<std::uint16_t>(std::find(nums.begin(), nums.end(), n) - nums.begin()));
+        row(2, static_cast<std::uint32_t>(c->second.first), static_cast<std::uint16_t>(index_in_stream[n]));
       } else if (auto o = offsets.find(n); o != offsets.end()) {
         row(1, static_cast<std::uint32_t>(o->second), 0);
       } else {

@@ -178,11 +178,53 @@ TEST(ReadPdf, InfoOnlyThroughAReference) {
   EXPECT_EQ(info.creator, "");
 }
 
-TEST(ReadPdf, EncryptEntryLeadingNowhereStillCounts) {
+// A key counts whatever its value, even one that qpdf hides (null, or a reference that
+// leads nowhere).
+TEST(ReadPdf, EncryptEntryOfAnyKindCounts) {
+  const struct {
+    const char* entry;
+    bool encrypted;
+  } cases[] = {{" /Encrypt 99 0 R", true}, {" /Encrypt null", true}, {" /Encrypted 1", false}, {"", false}};
+  for (const auto& c : cases) {
+    PdfWriter w = hybrid_writer();
+    w.trailer += c.entry;
+    EXPECT_EQ(read_ok(w.finish()).encrypted, c.encrypted) << c.entry;
+  }
+}
+
+// The root of the page tree is never a page itself; below it, a dictionary without Kids is.
+TEST(ReadPdf, PagesAreTheLeavesBelowTheRoot) {
+  const struct {
+    const char* root;
+    std::uint64_t pages;
+  } cases[] = {
+      {"<</Type/Pages /Kids [3 0 R] /Count 1>>", 1},
+      {"<</Type/Pages /Kids [14 0 R <</Type/Page>>] /Count 2>>", 2},
+      {"<</Type/Pages /Count 1>>", 0},
+      {"<</Type/Pages /Kids [] /Count 0>>", 0},
+      {"<</Type/Page /MediaBox [0 0 595 842]>>", 0},
+  };
+  for (const auto& c : cases) {
+    PdfWriter w = hybrid_writer();
+    w.set(kPages, c.root);
+    w.set(kFirstFree, "<</Type/Pages /Kids [3 0 R]>>");
+    EXPECT_EQ(read_ok(w.finish()).pages, c.pages) << c.root;
+  }
+}
+
+// Only a real stream keyword (after a dictionary's ">>", before an end of line) makes a
+// stream whose length qpdf might have to repair: dictionaries that merely hold the word
+// do not make a file with a misplaced cross-reference table too costly to repair.
+TEST(ReadPdf, TheWordStreamInDictionariesDoesNotPreventTheRepair) {
   PdfWriter w = hybrid_writer();
-  w.trailer += " /Encrypt 99 0 R";
-  PdfInfo info = read_ok(w.finish());
-  EXPECT_TRUE(info.encrypted);
+  for (int i = 0; i < 8000; ++i) {
+    w.add(i % 2 == 0 ? "<</Title (a stream of words) /Note <</K (stream\n)>> >>" : "<</stream (x) /Length (stream)>>");
+  }
+  std::string bytes = w.finish();
+  bytes.insert(bytes.find('\n') + 1, "% every offset is now wrong by this line\n");
+  PdfInfo info = read_ok(bytes);
+  EXPECT_EQ(info.pages, 1u);
+  EXPECT_EQ(info.invoiceAttachment, 0u);
 }
 
 TEST(ReadPdf, BrokenXrefAndTruncatedFilesAreRepairedOrRefusedNeverFatal) {

@@ -1,6 +1,8 @@
-// UTF-16 and single-byte decoding: surrogate pairs, lone surrogates in both variants,
+// UTF-16, UTF-32 and single-byte decoding: surrogate pairs, lone surrogates in both variants,
 // an odd last byte, and the positions where the single-byte charsets differ.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "platform/text/decode.hpp"
 
@@ -44,6 +46,25 @@ TEST(Utf16, DecodesInBothByteOrders) {
       EXPECT_EQ(text::decode_utf16(input, order), c.strict) << c.name;
       EXPECT_EQ(text::decode_utf16_lossy(input, order), c.lossy) << c.name;
     }
+  }
+}
+
+TEST(Utf32, DecodesInBothByteOrdersAndReplacesWhatIsNoCharacter) {
+  const struct {
+    const char* name;
+    std::string big_endian;  // the little-endian input reverses each unit's bytes
+    std::string text;
+  } cases[] = {
+      {"ascii and beyond the BMP", std::string("\0\0\0A\0\x01\xF6\0", 8), "A\xF0\x9F\x98\x80"},
+      {"surrogate", std::string("\0\0\xD8\0\0\0\0B", 8), R + "B"},
+      {"above U+10FFFF", std::string("\0\x11\0\0", 4), R},
+      {"incomplete last unit dropped", std::string("\0\0\0A\0\0", 6), "A"},
+  };
+  for (const auto& c : cases) {
+    std::string le = c.big_endian;
+    for (std::size_t i = 0; i + 4 <= le.size(); i += 4) std::reverse(le.begin() + i, le.begin() + i + 4);
+    EXPECT_EQ(text::decode_utf32_lossy(c.big_endian, ByteOrder::big), c.text) << c.name;
+    EXPECT_EQ(text::decode_utf32_lossy(le, ByteOrder::little), c.text) << c.name;
   }
 }
 

@@ -96,7 +96,10 @@ bool has_key(Handle dict, std::string_view key) {
   try {
     std::string k(key);
     if (d.hasKey(k)) return true;
-    return d.getDictAsMap().count(k) > 0;
+    // qpdf answers an absent key with a new null object each time but a present one with
+    // the value it holds, so a key with a null value gives the same object twice. Copying
+    // the dictionary to look would cost its whole size on every lookup.
+    return d.getKey(k).isSameObjectAs(d.getKey(k));
   } catch (const std::exception&) {
     return false;
   }

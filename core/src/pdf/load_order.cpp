@@ -31,25 +31,100 @@ std::optional<long long> integer_at(std::string_view b, std::size_t& pos) {
   return v;
 }
 
+bool is_delimiter(char c) {
+  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
+         c == '%';
+}
+
+// Past a literal string that opens at `pos`: nested parentheses balance, a backslash
+// escapes the next byte.
+std::size_t skip_literal_string(std::string_view b, std::size_t pos) {
+  int depth = 0;
+  for (; pos < b.size(); ++pos) {
+    if (b[pos] == '\\') {
+      ++pos;
+    } else if (b[pos] == '(') {
+      ++depth;
+    } else if (b[pos] == ')' && --depth == 0) {
+      return pos + 1;
+    }
+  }
+  return pos;
+}
+
+struct StreamDict {
+  std::string_view length_value;  // the text after the dictionary's own /Length key, if it has one
+  std::size_t data = 0;           // where the stream data begins, from the region's start
+};
+
+// The dictionary of a stream object at the start of `region`, when the object is one: after
+// "obj" a dictionary, its closing ">>", white space, the keyword "stream" and an end of line.
+// Strings, comments and nested dictionaries are passed over, so a key or a string that
+// merely holds the word "stream" makes no stream.
+std::optional<StreamDict> stream_dict(std::string_view region) {
+  // The first "obj" after white space: not the tail of an "endobj" that a misplaced
+  // offset lets the region begin with.
+  std::size_t pos = region.find("obj");
+  while (pos != std::string_view::npos && (pos == 0 || !is_space(region[pos - 1]))) pos = region.find("obj", pos + 3);
+  if (pos == std::string_view::npos) return std::nullopt;
+  pos = skip_space(region, pos + 3);
+  if (region.substr(pos, 2) != "<<") return std::nullopt;
+  StreamDict found;
+  int depth = 0;
+  while (pos < region.size()) {
+    char c = region[pos];
+    if (region.substr(pos, 2) == "<<") {
+      ++depth;
+      pos += 2;
+    } else if (region.substr(pos, 2) == ">>") {
+      pos += 2;
+      if (--depth == 0) break;
+    } else if (c == '(') {
+      pos = skip_literal_string(region, pos);
+    } else if (c == '<') {
+      pos = region.find('>', pos);
+    } else if (c == '%') {
+      pos = region.find_first_of("\r\n", pos);
+    } else if (c == '/') {
+      std::size_t name_end = pos + 1;
+      while (name_end < region.size() && !is_space(region[name_end]) && !is_delimiter(region[name_end])) ++name_end;
+      if (depth == 1 && found.length_value.empty() && region.substr(pos, name_end - pos) == "/Length") {
+        found.length_value = region.substr(name_end);
+      }
+      pos = name_end;
+    } else {
+      ++pos;
+    }
+  }
+  if (depth != 0 || pos > region.size()) return std::nullopt;
+  pos = skip_space(region, pos);
+  if (region.substr(pos, 6) != "stream") return std::nullopt;
+  pos += 6;
+  if (region.substr(pos, 2) == "\r\n") {
+    found.data = pos + 2;
+  } else if (pos < region.size() && (region[pos] == '\n' || region[pos] == '\r')) {
+    found.data = pos + 1;
+  } else {
+    return std::nullopt;
+  }
+  return found;
+}
+
 struct Length {
   std::optional<long long> direct;
   std::optional<QPDFObjGen> ref;
 };
 
-// The /Length of a dictionary text: "n" or "n g R".
-std::optional<Length> length_in(std::string_view dict) {
-  std::size_t at = dict.find("/Length");
-  if (at == std::string_view::npos) return std::nullopt;
-  std::size_t pos = at + 7;
-  auto first = integer_at(dict, pos);
+// The value of a /Length key: "n" or "n g R".
+Length length_in(std::string_view value) {
+  std::size_t pos = 0;
+  auto first = integer_at(value, pos);
   if (!first) return Length{};
-  std::size_t after_first = pos;
-  auto second = integer_at(dict, pos);
-  pos = skip_space(dict, pos);
-  if (second && pos < dict.size() && dict[pos] == 'R' && *first <= 0x7FFFFFFF && *second <= 0xFFFF) {
+  auto second = integer_at(value, pos);
+  pos = skip_space(value, pos);
+  if (second && pos < value.size() && value[pos] == 'R' && *first <= 0x7FFFFFFF && *second <= 0xFFFF) {
     return Length{std::nullopt, QPDFObjGen(static_cast<int>(*first), static_cast<int>(*second))};
   }
-  (void)after_first;
   return Length{first, std::nullopt};
 }
 
@@ -68,12 +143,40 @@ std::optional<long long> integer_object(std::string_view region) {
 
 }  // namespace
 
+std::size_t count_object_headers(std::string_view bytes) {
+  // Backwards from "obj": white space, a generation, white space, an object number. The
+  // look back is bounded, so the count costs one pass over the bytes.
+  constexpr std::size_t kLookBack = 64;
+  auto back_over = [&](std::size_t pos, std::size_t floor, bool digits) {
+    std::size_t start = pos;
+    while (pos > floor && (digits ? bytes[pos - 1] >= '0' && bytes[pos - 1] <= '9' : is_space(bytes[pos - 1]))) --pos;
+    return start - pos;
+  };
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find("obj"); at != std::string_view::npos; at = bytes.find("obj", at + 3)) {
+    std::size_t after = at + 3;
+    if (after < bytes.size() && !is_space(bytes[after]) && !is_delimiter(bytes[after])) continue;
+    std::size_t floor = at > kLookBack ? at - kLookBack : 0;
+    std::size_t pos = at;
+    bool header = true;
+    for (bool digits : {false, true, false, true}) {
+      std::size_t n = back_over(pos, floor, digits);
+      header = header && n > 0;
+      pos -= n;
+    }
+    if (header) ++count;
+  }
+  return count;
+}
+
 LoadScan scan_for_loading(QPDF& q, std::string_view bytes) {
   LoadScan scan;
   std::map<QPDFObjGen, std::size_t> offset_of;
   std::vector<std::size_t> offsets;
-  for (const auto& [id, e] : q.getXRefTable()) {
-    ++scan.entries;
+  const std::map<QPDFObjGen, QPDFXRefEntry> table = q.getXRefTable();  // a copy: taken once
+  scan.entries = table.size();
+  if (scan.entries > kMaxPdfObjects) return scan;
+  for (const auto& [id, e] : table) {
     if (e.getType() == 2) {
       scan.needs[id] = QPDFObjGen(e.getObjStreamNumber(), 0);
     } else if (e.getType() == 1 && e.getOffset() >= 0 && static_cast<std::size_t>(e.getOffset()) < bytes.size()) {
@@ -91,23 +194,16 @@ LoadScan scan_for_loading(QPDF& q, std::string_view bytes) {
   };
   for (const auto& [id, offset] : offset_of) {
     std::string_view region = region_of(offset);
-    std::size_t kw = region.find("stream");
-    if (kw == std::string_view::npos) continue;
-    auto length = length_in(region.substr(0, kw));
-    if (length && length->ref) scan.needs[id] = *length->ref;
-    long long n = -1;
-    if (length && length->direct) n = *length->direct;
-    if (length && length->ref) {
-      auto target = offset_of.find(*length->ref);
+    auto dict = stream_dict(region);
+    if (!dict) continue;
+    Length length = length_in(dict->length_value);
+    if (length.ref) scan.needs[id] = *length.ref;
+    long long n = length.direct.value_or(-1);
+    if (length.ref) {
+      auto target = offset_of.find(*length.ref);
       if (target != offset_of.end()) n = integer_object(region_of(target->second)).value_or(-1);
     }
-    std::size_t data = kw + 6;
-    if (region.substr(data, 2) == "\r\n") {
-      data += 2;
-    } else if (data < region.size() && (region[data] == '\n' || region[data] == '\r')) {
-      data += 1;
-    }
-    std::size_t start = offset + data;
+    std::size_t start = offset + dict->data;
     bool good = n >= 0 && static_cast<unsigned long long>(n) <= bytes.size() - std::min(start, bytes.size());
     if (good) {
       std::size_t end = skip_space(bytes, start + static_cast<std::size_t>(n));

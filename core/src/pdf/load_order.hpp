@@ -1,6 +1,7 @@
 // What a plain scan of the file bytes tells before qpdf resolves anything: the order in
 // which to resolve objects so that no chain of stream lengths is resolved recursively,
-// and how many streams qpdf will have to measure anew because their length is wrong.
+// how many streams qpdf will have to measure anew because their length is wrong, and how
+// many objects the file has.
 #pragma once
 
 #include <qpdf/QPDF.hh>
@@ -11,6 +12,11 @@
 
 namespace quorvel::pdf {
 
+// qpdf holds about 1.2 KB for each small dictionary it has read (500 bytes for a lone
+// integer), and the checks read every object of the table: beyond this many objects a
+// read would pass 1 GiB, so such a file is refused before its objects are read.
+inline constexpr std::size_t kMaxPdfObjects = 800000;
+
 struct LoadScan {
   // The object whose reading each object needs first: an indirect /Length, or the
   // object stream of a compressed object.
@@ -18,8 +24,12 @@ struct LoadScan {
   // Streams whose /Length will not lead qpdf to "endstream": qpdf then searches its
   // whole cross-reference table once for each of them.
   std::size_t bad_lengths = 0;
-  std::size_t entries = 0;
+  std::size_t entries = 0;  // objects in the cross-reference table; nothing else is scanned above kMaxPdfObjects
 };
+
+// The number of object headers ("n g obj") written in the file: what qpdf's table will
+// hold at least, counted before qpdf reads the file at all.
+std::size_t count_object_headers(std::string_view bytes);
 
 LoadScan scan_for_loading(QPDF& q, std::string_view bytes);
 

@@ -1,5 +1,5 @@
-// The German texts of the PDF reading: its four errors and the reasons why an embedded
-// file was not loaded.
+// The German texts of the PDF reading: its four errors (one with a reason of its own for
+// files of too many objects) and the reasons why an embedded file was not loaded.
 #pragma once
 
 #include <string_view>
@@ -10,6 +10,8 @@ inline constexpr std::string_view kTooLarge = "PDF-Datei ist zu groß.";
 inline constexpr std::string_view kNotPdf = "Die Datei ist keine PDF-Datei.";
 inline constexpr std::string_view kUnreadable = "PDF kann nicht gelesen werden: {}";
 inline constexpr std::string_view kNoCatalog = "PDF ohne Katalog: {}";
+// The reason of kUnreadable for a file with more objects than are read.
+inline constexpr std::string_view kTooManyObjects = "Die Datei hat {} Objekte, gelesen werden höchstens {}.";
 
 inline constexpr std::string_view kFileTooLarge = "Nicht geladen: Die Datei ist größer als 64 MB.";
 inline constexpr std::string_view kDecodeFailed =

@@ -46,15 +46,21 @@ class CappedOutput {
   std::size_t written_ = 0;
 };
 
+// Inflates zlib data. The two-byte header is checked here and the data after it inflated
+// raw, so the Adler-32 trailer is never read: writers in the wild get it wrong or leave it
+// out while the data itself is complete, and other PDF readers take such data. Data that
+// does not inflate, or ends before its last block, is refused.
 class InflatePipeline : public Pipeline {
  public:
   explicit InflatePipeline(Pipeline* next) : Pipeline("capped inflate", next) {
-    if (inflateInit(&zs_) != Z_OK) throw std::runtime_error("zlib initialisation failed");
+    if (inflateInit2(&zs_, -MAX_WBITS) != Z_OK) throw std::runtime_error("zlib initialisation failed");
   }
   ~InflatePipeline() override { inflateEnd(&zs_); }
 
   void write(const unsigned char* data, std::size_t len) override {
-    zs_.next_in = const_cast<unsigned char*>(data);
+    for (; header_.size() < 2 && len > 0; --len) header_.push_back(*data++);
+    if (header_.size() < 2 || len == 0) return;
+    check_header();
     while (len > 0 && !ended_) {
       uInt chunk = static_cast<uInt>(std::min<std::size_t>(len, 1u << 30));
       zs_.next_in = const_cast<unsigned char*>(data);
@@ -64,25 +70,43 @@ class InflatePipeline : public Pipeline {
       len -= chunk;
     }
   }
+  // The last input may leave output that zlib holds back for want of room: drained here.
   void finish() override {
-    if (!ended_) throw std::runtime_error("flate data ends before its end marker");
+    zs_.next_in = nullptr;
+    zs_.avail_in = 0;
+    while (!ended_ && step() > 0) {
+    }
+    if (!ended_) throw std::runtime_error("flate data ends before its last block");
     getNext()->finish();
   }
 
  private:
-  void step() {
+  // Deflate compression with a window zlib can hold, a valid check of the two bytes, and
+  // no preset dictionary (which no PDF data can supply).
+  void check_header() const {
+    unsigned cmf = header_[0];
+    unsigned flg = header_[1];
+    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0 || (flg & 0x20) != 0) {
+      throw std::runtime_error("invalid zlib header");
+    }
+  }
+
+  // One call of inflate into a fresh output buffer; gives the number of bytes it made.
+  std::size_t step() {
     unsigned char out[65536];
     zs_.next_out = out;
     zs_.avail_out = sizeof out;
     int rc = inflate(&zs_, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && zs_.avail_out == 0)) {
-      throw std::runtime_error("invalid flate data");
-    }
-    output_.pass(getNext(), out, sizeof out - zs_.avail_out);
+    // Z_BUF_ERROR only says that no progress was possible: not an error of the data.
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw std::runtime_error("invalid flate data");
+    std::size_t made = sizeof out - zs_.avail_out;
+    output_.pass(getNext(), out, made);
     if (rc == Z_STREAM_END) ended_ = true;
+    return made;
   }
 
   z_stream zs_{};
+  std::vector<unsigned char> header_;
   bool ended_ = false;
   CappedOutput output_;
 };

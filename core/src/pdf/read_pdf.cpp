@@ -3,7 +3,8 @@
 // own with a large stack, after the objects whose stream lengths refer to other objects
 // have been resolved deepest first, so that qpdf never resolves a long chain recursively;
 // a file whose wrong stream lengths would keep qpdf's repair busy for minutes is read
-// without that repair.
+// without that repair, and one with more objects than qpdf can hold in bounded memory is
+// refused before they are read.
 #include "pdf/pdf_info.hpp"
 
 #include <pthread.h>
@@ -11,7 +12,10 @@
 #include <qpdf/QPDFLogger.hh>
 
 #include <exception>
+#include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "lib/template_fill.hpp"
 #include "pdf/document.hpp"
@@ -51,20 +55,23 @@ std::shared_ptr<QPDFLogger> silent_logger() {
 
 // ---- page list ----------------------------------------------------------------------
 
+// The root of the page tree is always a node of the tree, never a page itself: a root
+// without Kids has no pages. Below it, a dictionary with a Kids array is a node and any
+// other dictionary a page.
 std::vector<Handle> page_list(Handle catalog) {
   std::vector<Handle> pages;
   std::set<QPDFObjGen> visited;
-  std::vector<Handle> stack{entry(catalog, "/Pages")};
+  std::vector<std::pair<Handle, bool>> stack{{entry(catalog, "/Pages"), true}};
   while (!stack.empty()) {
-    Handle node = stack.back();
+    auto [node, is_root] = stack.back();
     stack.pop_back();
     if (!is_dict(node)) continue;
     if (is_reference(node) && !visited.insert(node.getObjGen()).second) continue;
     Handle kids = entry(node, "/Kids");
     if (kind_of(kids) == ::ot_array) {
       std::vector<Handle> items = kids.getArrayAsVector();
-      for (auto it = items.rbegin(); it != items.rend(); ++it) stack.push_back(*it);
-    } else {
+      for (auto it = items.rbegin(); it != items.rend(); ++it) stack.emplace_back(*it, false);
+    } else if (!is_root) {
       pages.push_back(node);
     }
   }
@@ -102,6 +109,11 @@ bool has_active_content(Handle catalog) {
   return js || action || has_key(catalog, "/AA");
 }
 
+Result<PdfInfo> too_many_objects(std::size_t count) {
+  return make_error(
+      fill(msg::kUnreadable, {fill(msg::kTooManyObjects, {std::to_string(count), std::to_string(kMaxPdfObjects)})}));
+}
+
 std::unique_ptr<QPDF> open_document(std::string_view bytes, bool repair) {
   auto q = std::make_unique<QPDF>();
   q->setLogger(silent_logger());
@@ -112,10 +124,12 @@ std::unique_ptr<QPDF> open_document(std::string_view bytes, bool repair) {
 }
 
 Result<PdfInfo> read_loaded(std::string_view bytes) {
+  if (std::size_t headers = count_object_headers(bytes); headers > kMaxPdfObjects) return too_many_objects(headers);
   Document doc;
   try {
     doc.qpdf = open_document(bytes, true);
     LoadScan scan = scan_for_loading(*doc.qpdf, bytes);
+    if (scan.entries > kMaxPdfObjects) return too_many_objects(scan.entries);
     if (scan.bad_lengths * scan.entries > kLengthRepairWork) {
       // Repairing that many stream lengths would take qpdf minutes: without repairs
       // such streams stay unreadable, and the rest of the file is read as usual.
@@ -139,9 +153,13 @@ Result<PdfInfo> read_loaded(std::string_view bytes) {
   Handle catalog = *doc.catalog;
   doc.pages = page_list(catalog);
   info.pages = doc.pages.size();
-  for (const auto& [id, e] : loaded.getXRefTable()) {
-    (void)e;
-    doc.object_ids.push_back(id);
+  {
+    // A table rebuilt by qpdf's repair while the objects above were read may be larger
+    // than the one first counted: counted again before the checks read every object.
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = loaded.getXRefTable();
+    if (table.size() > kMaxPdfObjects) return too_many_objects(table.size());
+    doc.object_ids.reserve(table.size());
+    for (const auto& [id, e] : table) doc.object_ids.push_back(id);
   }
   read_xmp_fields(doc, catalog, info);
   info.pdfaChecks = pdfa::check_pdfa(bytes, doc, info.xmp);

@@ -1,10 +1,12 @@
-// Reading the XMP packet of the catalog's Metadata stream: a tree walk over the parsed
-// packet, and for single properties a plain-text fallback when the packet is no XML.
+// Reading the XMP packet of the catalog's Metadata stream: its text (UTF-8, or UTF-16 and
+// UTF-32 marked by a byte-order mark), a tree walk over the parsed packet, and for single
+// properties a plain-text fallback when the packet is no XML.
 #include "pdf/xmp.hpp"
 
 #include <array>
 #include <utility>
 
+#include "platform/text/decode.hpp"
 #include "platform/text/unicode.hpp"
 #include "platform/text/utf8.hpp"
 #include "xml/document.hpp"
@@ -12,6 +14,7 @@
 namespace quorvel::pdf {
 namespace {
 
+using platform::text::ByteOrder;
 using platform::text::trim_white_space;
 using xml::Node;
 
@@ -27,6 +30,44 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kXmpNames
 }};
 
 bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
+
+// The encodings an XMP packet may be written in besides UTF-8. UTF-32 comes first: its
+// little-endian mark FF FE 00 00 also begins like the UTF-16 one.
+struct WideEncoding {
+  std::size_t unit;
+  ByteOrder order;
+};
+constexpr std::array<WideEncoding, 4> kWideEncodings = {{
+    {4, ByteOrder::big},
+    {4, ByteOrder::little},
+    {2, ByteOrder::big},
+    {2, ByteOrder::little},
+}};
+
+std::string decode_wide(std::string_view bytes, WideEncoding e) {
+  return e.unit == 4 ? platform::text::decode_utf32_lossy(bytes, e.order)
+                     : platform::text::decode_utf16_lossy(bytes, e.order);
+}
+
+// Whether a text begins with the byte-order mark, either alone or as the value of the
+// packet header's begin attribute, which names the packet's encoding that way.
+bool opens_with_mark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  for (std::string_view head : {"", "<?xpacket begin=\"", "<?xpacket begin='"}) {
+    if (text.substr(0, head.size()) == head && text.substr(head.size(), kMark.size()) == kMark) return true;
+  }
+  return false;
+}
+
+// The XMP bytes as UTF-8 text: a packet in UTF-16 or UTF-32 that opens with its
+// byte-order mark is decoded from its encoding, anything else is read as UTF-8.
+std::string xmp_text(std::string_view bytes) {
+  constexpr std::size_t kHeadUnits = 24;  // enough for the header up to its mark
+  for (const WideEncoding& e : kWideEncodings) {
+    if (opens_with_mark(decode_wide(bytes.substr(0, kHeadUnits * e.unit), e))) return decode_wide(bytes, e);
+  }
+  return platform::text::utf8_lossy(bytes);
+}
 
 std::optional<std::string_view> slice_between(std::string_view text, std::string_view open, std::string_view close) {
   std::size_t first = text.find(open);
@@ -157,7 +198,7 @@ void read_xmp_fields(const Document& doc, Handle catalog, PdfInfo& info) {
   if (kind_of(meta) != ::ot_stream) return;
   Decoded decoded = decode_stream(doc, meta, kMaxXmpBytes);
   std::string bytes = decoded.bytes ? std::move(*decoded.bytes) : stored_prefix(meta, kMaxXmpBytes);
-  info.xmp = platform::text::utf8_lossy(bytes);
+  info.xmp = xmp_text(bytes);
   std::string_view text = *info.xmp;
 
   auto part = slice_between(text, "<x:xmpmeta", "</x:xmpmeta>");
