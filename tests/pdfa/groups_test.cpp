@@ -101,6 +101,23 @@ std::string hybrid_plus(const std::string& object) {
 
 const std::string kPageStart = "<</Type/Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 10 0 R";
 
+const std::string kDeviceColour =
+    "Kein PDF/A-OutputIntent mit Farbprofil vorhanden – nötig, weil die Seiten geräteabhängige Farben verwenden "
+    "(auch das voreingestellte Schwarz/Grau).";
+
+// The hybrid without a PDF/A output intent, its page drawing `content` with the given
+// resources (inside the dictionary) and further page entries.
+std::string without_intent(PdfWriter w, const std::string& content, const std::string& resources = "",
+                           const std::string& page_entries = "") {
+  w.set(kIntent, "<</S/GTS_PDFX>>");
+  w.set(kContent, PdfWriter::stream("", content));
+  w.set(kPage, kPageStart + " " + page_entries + " /Resources <<" + resources + ">> >>");
+  return w.finish();
+}
+std::string without_intent(const std::string& content, const std::string& resources = "") {
+  return without_intent(hybrid_writer(), content, resources);
+}
+
 std::vector<Case> cases() {
   return {
       {"header not at the start", [] { return "\n" + hybrid_writer().finish(); }, "struct",
@@ -121,8 +138,10 @@ std::vector<Case> cases() {
        "struct", "Die Dokument-ID (/ID im Trailer) fehlt. Die PDF ist verschlüsselt."},
       {"data after %%EOF", [] { return hybrid_writer().finish() + std::string(1, '\0'); }, "struct",
        "Nach dem Dateiende-Marker (%%EOF) folgen weitere Daten."},
-      {"no %%EOF in the last 1024 bytes", [] { return hybrid_writer().finish() + std::string(1100, ' '); },
+      {"no %%EOF in the last 1024 bytes", [] { return hybrid_writer().finish() + std::string(1100, 'x'); },
        "struct", "Der Dateiende-Marker (%%EOF) fehlt am Ende der Datei."},
+      {"blank lines after %%EOF", [] { return hybrid_writer().finish() + std::string(600, '\n') + std::string(600, ' '); },
+       "struct", "Dateikopf, Dokument-ID und Filter in Ordnung", false},
       {"LZW streams",
        [] {
          PdfWriter w = hybrid_writer();
@@ -196,9 +215,50 @@ std::vector<Case> cases() {
        },
        "color",
        "Der PDF/A-OutputIntent enthält kein ICC-Farbprofil. Der PDF/A-OutputIntent enthält kein ICC-Farbprofil."},
-      {"no intent and a drawing page", [] { return hybrid_with(kIntent, "<</S/GTS_PDFX>>"); }, "color",
-       "Kein PDF/A-OutputIntent mit Farbprofil vorhanden – nötig, weil die Seiten geräteabhängige Farben verwenden "
-       "(auch das voreingestellte Schwarz/Grau)."},
+      {"no intent, a device colour operator", [] { return without_intent("0 g 0 0 m 1 1 l S"); }, "color",
+       kDeviceColour},
+      {"no intent, a Device space set for stroking", [] { return without_intent("/DeviceCMYK CS 0 0 0 1 SC"); },
+       "color", kDeviceColour},
+      {"no intent, a device space through the resources",
+       [] { return without_intent("/CS0 cs 0 sc", "/ColorSpace <</CS0 [/Indexed /DeviceRGB 1 <000000FFFFFF>]>>"); },
+       "color", kDeviceColour},
+      {"no intent, an image in a device space",
+       [] {
+         PdfWriter w = hybrid_writer();
+         int image = w.add(PdfWriter::stream("/Type/XObject /Subtype/Image /Width 1 /Height 1 /ColorSpace/DeviceRGB"
+                                             " /BitsPerComponent 8", "abc"));
+         return without_intent(std::move(w), "q /Im1 Do Q", "/XObject <</Im1 " + std::to_string(image) + " 0 R>>");
+       },
+       "color", kDeviceColour},
+      {"no intent, a form that paints in a device colour",
+       [] {
+         PdfWriter w = hybrid_writer();
+         int form = w.add(PdfWriter::stream("/Type/XObject /Subtype/Form /BBox [0 0 1 1]", "1 0 0 RG 0 0 m 1 1 l S"));
+         return without_intent(std::move(w), "/Fm1 Do", "/XObject <</Fm1 " + std::to_string(form) + " 0 R>>");
+       },
+       "color", kDeviceColour},
+      {"no intent, an inline image in RGB", [] { return without_intent("BI /W 1 /H 1 /CS /RGB /BPC 8 ID abc EI"); },
+       "color", kDeviceColour},
+      {"no intent, an annotation's appearance in CMYK",
+       [] {
+         PdfWriter w = hybrid_writer();
+         int ap = w.add(PdfWriter::stream("/Type/XObject /Subtype/Form /BBox [0 0 1 1]", "0 0 0 1 k 0 0 1 1 re f"));
+         int annot = w.add("<</Type/Annot /Subtype/Square /F 4 /Rect [0 0 1 1] /AP <</N " + std::to_string(ap) +
+                           " 0 R>> >>");
+         return without_intent(std::move(w), "", "", "/Annots [" + std::to_string(annot) + " 0 R]");
+       },
+       "color", kDeviceColour},
+      {"no intent, pages painting in ICC-based spaces, a mask and strings only",
+       [] {
+         PdfWriter w = hybrid_writer();
+         int mask = w.add(PdfWriter::stream("/Type/XObject /Subtype/Image /Width 1 /Height 1 /ImageMask true", "a"));
+         return without_intent(std::move(w),
+                               "/CS0 cs 0.5 0.5 0.5 sc 0 0 9 9 re f /Mask Do BT (1 0 0 rg) Tj ET "
+                               "BI /W 1 /H 1 /IM true ID rg EI",
+                               "/ColorSpace <</CS0 [/ICCBased 9 0 R]>> /XObject <</Mask " + std::to_string(mask) +
+                                   " 0 R>>");
+       },
+       "color", "kein OutputIntent nötig – die Seiten haben keinen Inhalt", false},
       {"no intent, default colour space",
        [] {
          PdfWriter w = hybrid_writer();
@@ -221,7 +281,7 @@ std::vector<Case> cases() {
          PdfWriter w = hybrid_writer();
          w.set(kIntent, "<</S/GTS_PDFX>>");
          int empty = w.add(PdfWriter::stream("", "% leer"));
-         int drawing = w.add(PdfWriter::stream("", "0 0 m 1 1 l S"));
+         int drawing = w.add(PdfWriter::stream("", "0 G 0 0 m 1 1 l S"));
          std::string kids;
          for (int i = 0; i < 250; ++i) {
            kids += std::to_string(w.add("<</Type/Page /Parent 2 0 R /Contents " +
@@ -245,14 +305,43 @@ std::vector<Case> cases() {
       {"fonts not embedded",
        [] {
          PdfWriter w = hybrid_writer();
-         w.add("<</Type/Font /Subtype/Type1 /BaseFont/Helvetica>>");
-         w.add("<</Type/Font /Subtype/Type1 /BaseFont/Helvetica>>");
-         w.add("<</Type/Font /Subtype/TrueType>>");
-         w.add("<</Type/Font /Subtype/Type0 /BaseFont/Ohne>>");
-         w.add("<</Type/Font /Subtype/Type3>>");
+         std::string fonts = "/F1 11 0 R";
+         for (const char* font : {"<</Type/Font /Subtype/Type1 /BaseFont/Helvetica>>",
+                                  "<</Type/Font /Subtype/Type1 /BaseFont/Helvetica>>", "<</Type/Font /Subtype/TrueType>>",
+                                  "<</Type/Font /Subtype/Type0 /BaseFont/Ohne>>", "<</Type/Font /Subtype/Type3>>"}) {
+           fonts += " /F" + std::to_string(fonts.size()) + " " + std::to_string(w.add(font)) + " 0 R";
+         }
+         w.set(kPage, kPageStart + " /Resources <</Font <<" + fonts + ">> >> >>");
          return w.finish();
        },
        "fonts", "Nicht eingebettet: Helvetica, unbenannt, Ohne."},
+      {"only the form defaults hold fonts that are not embedded",
+       [] {
+         PdfWriter w = hybrid_writer();
+         int helvetica = w.add("<</Type/Font /Subtype/Type1 /BaseFont/Helvetica>>");
+         w.set(kCatalog, "<</Type/Catalog /Pages 2 0 R /Metadata 4 0 R /AF [6 0 R] /OutputIntents [8 0 R]"
+                         " /AcroForm <</Fields [] /DR <</Font <</Helv " + std::to_string(helvetica) + " 0 R>> >> >>"
+                         " /Names <</EmbeddedFiles <</Names [(factur-x.xml) 6 0 R]>> >> >>");
+         return w.finish();
+       },
+       "fonts", "alle 1 Schriften eingebettet", false},
+      {"fonts of a form, an appearance, a descendant; a font file that is null",
+       [] {
+         PdfWriter w = hybrid_writer();
+         auto font_resources = [&](const std::string& font) {
+           return "/Resources <</Font <</F " + std::to_string(w.add(font)) + " 0 R>> >>";
+         };
+         int form = w.add(PdfWriter::stream("/Subtype/Form " + font_resources("<</Type/Font /Subtype/Type1 /BaseFont/Courier>>"), ""));
+         int ap = w.add(PdfWriter::stream("/Subtype/Form " + font_resources("<</Type/Font /Subtype/Type1 /BaseFont/Symbol>>"), ""));
+         int annot = w.add("<</Type/Annot /Subtype/FreeText /F 4 /AP <</N " + std::to_string(ap) + " 0 R>> >>");
+         int cid = w.add("<</Type/Font /Subtype/CIDFontType2 /BaseFont/Mincho>>");
+         int type0 = w.add("<</Type/Font /Subtype/Type0 /BaseFont/Mincho /DescendantFonts [" + std::to_string(cid) + " 0 R]>>");
+         w.set(kFontDescriptor, "<</Type/FontDescriptor /FontName/Arial /Flags 32 /FontFile2 null>>");
+         w.set(kPage, kPageStart + " /Annots [" + std::to_string(annot) + " 0 R] /Resources <</Font <</F1 11 0 R /F2 " +
+                          std::to_string(type0) + " 0 R>> /XObject <</X " + std::to_string(form) + " 0 R>> >> >>");
+         return w.finish();
+       },
+       "fonts", "Nicht eingebettet: Arial, Mincho, Symbol, Courier."},
 
       {"active content",
        [] {
@@ -276,16 +365,31 @@ std::vector<Case> cases() {
          int a = w.add("<</Type/Annot /Subtype/Text /F 6 /AP <<>>>>");
          int b = w.add("<</Type/Annot /Subtype/Text /F 6 /AP <<>>>>");
          int c = w.add("<</Type/Annot /Subtype/Widget /F 4 /Rect [0.0 0 0 0]>>");
-         int d = w.add("<</Type/Annot /Subtype/Widget /F 4 /Rect [0 0 0 0]>>");
+         int d = w.add("<</Type/Annot /Subtype/Widget /F 4 /Rect [50 110 50.0 110]>>");
+         int g = w.add("<</Type/Annot /Subtype/Square /F 4 /Rect [0 0 10 10]>>");
          int e = w.add("<</Type/Annot /Subtype/Link /F 4>>");
          int f = w.add("<</Type/Annot /Subtype/Popup>>");
          auto r = [](int n) { return std::to_string(n) + " 0 R "; };
-         w.set(kPage, kPageStart + " /AA <<>> /Annots [" + r(a) + r(b) + r(c) + r(d) + r(e) + r(f) + "]>>");
+         w.set(kPage, kPageStart + " /AA <<>> /Annots [" + r(a) + r(b) + r(c) + r(d) + r(e) + r(f) + r(g) + "]>>");
          return w.finish();
        },
        "annots",
        "Seiten enthalten automatische Aktionen (/AA). Anmerkung „Text“ ist nicht als druckbar und sichtbar "
-       "gekennzeichnet. Anmerkung „Widget“ ohne Erscheinungsbild (/AP)."},
+       "gekennzeichnet. Anmerkung „Square“ ohne Erscheinungsbild (/AP)."},
+      {"pages sharing one /Annots array count its annotations once",
+       [] {
+         PdfWriter w = hybrid_writer();
+         int a = w.add("<</Type/Annot /Subtype/Link /F 4>>");
+         int b = w.add("<</Type/Annot /Subtype/Link /F 4>>");
+         int annots = w.add("[" + std::to_string(a) + " 0 R " + std::to_string(b) + " 0 R]");
+         std::string kids;
+         for (int i = 0; i < 3; ++i) {
+           kids += std::to_string(w.add(kPageStart + " /Annots " + std::to_string(annots) + " 0 R>>")) + " 0 R ";
+         }
+         w.set(kPages, "<</Type/Pages /Kids [" + kids + "] /Count 3>>");
+         return w.finish();
+       },
+       "annots", "2 Anmerkung(en) in Ordnung", false},
       {"annotations all right",
        [] {
          PdfWriter w = hybrid_writer();
@@ -306,7 +410,24 @@ std::vector<Case> cases() {
        },
        "files",
        "„notiz.txt“: es fehlt /UF, /AFRelationship, Änderungsdatum (/Params /ModDate). "
-       "„?“: es fehlt /F, /AFRelationship, Änderungsdatum (/Params /ModDate)."},
+       "„notiz.txt“ ist nicht als Associated File verknüpft (in keinem /AF-Array). "
+       "„?“: es fehlt /F, /AFRelationship, Änderungsdatum (/Params /ModDate). "
+       "„?“ ist nicht als Associated File verknüpft (in keinem /AF-Array)."},
+      {"a complete embedded file in no /AF array",
+       [] {
+         PdfWriter w = hybrid_writer();
+         w.add("<</Type/Filespec /F (anhang.txt) /UF (anhang.txt) /AFRelationship/Supplement /EF <</F 7 0 R>> >>");
+         return w.finish();
+       },
+       "files", "„anhang.txt“ ist nicht als Associated File verknüpft (in keinem /AF-Array)."},
+      {"an embedded file associated with a page",
+       [] {
+         PdfWriter w = hybrid_writer();
+         int spec = w.add("<</Type/Filespec /F (a.txt) /UF (a.txt) /AFRelationship/Supplement /EF <</F 7 0 R>> >>");
+         w.set(kPage, kPageStart + " /AF [" + std::to_string(spec) + " 0 R]>>");
+         return w.finish();
+       },
+       "files", "2 Datei(en) korrekt als Associated File eingebettet", false},
 
       {"forbidden image properties",
        [] {
@@ -336,6 +457,24 @@ TEST(PdfaGroups, EachFailingConditionGivesItsText) {
     EXPECT_EQ(g.status, "fail") << c.name;
     EXPECT_EQ(g.detail, c.detail) << c.name;
   }
+}
+
+// The page scan decodes within a budget of its own: pages of blank content that together
+// inflate to more than a gigabyte leave the embedded invoice readable.
+TEST(PdfaGroups, LargePagesDoNotStarveTheInvoice) {
+  PdfWriter w = hybrid_writer();
+  w.set(kIntent, "<</S/GTS_PDFX>>");
+  const std::string blank = PdfWriter::stream("/Filter/FlateDecode", deflate(std::string(16u << 20, ' ')));
+  std::string kids;
+  for (int i = 0; i < 70; ++i) {
+    int content = w.add(blank);
+    kids += std::to_string(w.add("<</Type/Page /Parent 2 0 R /Contents " + std::to_string(content) + " 0 R>>")) + " 0 R ";
+  }
+  w.set(kPages, "<</Type/Pages /Kids [" + kids + "] /Count 70>>");
+  pdf::PdfInfo info = read(w.finish());
+  ASSERT_EQ(info.attachments.size(), 1u);
+  EXPECT_FALSE(info.attachments[0].notExtracted) << *info.attachments[0].notExtracted;
+  EXPECT_EQ(info.invoiceAttachment, std::optional<std::size_t>(0));
 }
 
 }  // namespace

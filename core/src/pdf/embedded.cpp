@@ -9,6 +9,7 @@
 
 #include "pdf/invoice_names.hpp"
 #include "pdf/messages.hpp"
+#include "pdf/qpdf_filters.hpp"
 #include "pdf/text_string.hpp"
 #include "xml/digest.hpp"
 #include "platform/text/utf8.hpp"
@@ -173,6 +174,7 @@ void walk_name_tree(const Document&, Handle root, std::vector<NameTreeEntry>& ou
 }
 
 std::vector<EmbeddedFile> collect_embedded_files(const Document& doc, Handle catalog) {
+  DecodePurposeScope purpose(DecodePurpose::embedded_files);
   std::set<QPDFObjGen> af_set;
   std::vector<QPDFObjGen> af_order;
   Handle af = entry(catalog, "/AF");

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -21,8 +22,10 @@ namespace {
 
 struct Budget {
   std::size_t per_stream = kLoadStreamCap;
-  std::size_t total_left = kTotalDecodeBudget;
+  std::array<std::size_t, 3> left = {kTotalDecodeBudget, kTotalDecodeBudget, kEmbeddedDecodeBudget};
+  DecodePurpose purpose = DecodePurpose::load;
   bool cap_reached = false;
+  std::size_t& total_left() { return left[static_cast<std::size_t>(purpose)]; }
 };
 thread_local Budget budget;
 
@@ -36,9 +39,9 @@ class CappedOutput {
  public:
   void pass(Pipeline* next, const unsigned char* data, std::size_t len) {
     if (len == 0) return;
-    if (len > budget.per_stream - std::min(written_, budget.per_stream) || len > budget.total_left) stop_at_cap();
+    if (len > budget.per_stream - std::min(written_, budget.per_stream) || len > budget.total_left()) stop_at_cap();
     written_ += len;
-    budget.total_left -= len;
+    budget.total_left() -= len;
     next->write(data, len);
   }
 
@@ -306,6 +309,9 @@ StreamCapScope::StreamCapScope(std::size_t cap) {
   budget.cap_reached = false;
 }
 StreamCapScope::~StreamCapScope() { budget.per_stream = kLoadStreamCap; }
+
+DecodePurposeScope::DecodePurposeScope(DecodePurpose purpose) : previous_(budget.purpose) { budget.purpose = purpose; }
+DecodePurposeScope::~DecodePurposeScope() { budget.purpose = previous_; }
 
 bool decode_cap_reached() { return budget.cap_reached; }
 

@@ -2,11 +2,13 @@
 // forbidden actions, annotations printable and with an appearance, every embedded file
 // an associated file with the entries PDF/A-3 asks for.
 #include <array>
+#include <set>
 
 #include "lib/template_fill.hpp"
 #include "pdf/text_string.hpp"
 #include "pdfa/groups.hpp"
 #include "pdfa/messages.hpp"
+#include "pdfa/page_parts.hpp"
 
 namespace quorvel::pdfa {
 namespace {
@@ -24,15 +26,19 @@ bool is_forbidden_action(std::string_view s) {
   return false;
 }
 
+// A rectangle without area (two equal x or two equal y, integers or reals) shows
+// nothing, so it needs no appearance.
 bool is_zero_rect(Handle annot) {
-  Handle rect = direct_entry(annot, "/Rect");
+  Handle rect = entry(annot, "/Rect");
   if (kind_of(rect) != ::ot_array) return false;
   std::vector<Handle> items = rect.getArrayAsVector();
   if (items.size() != 4) return false;
-  for (Handle v : items) {
-    if (is_reference(v) || kind_of(v) != ::ot_integer || v.getIntValue() != 0) return false;
+  double v[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto kind = kind_of(items[i]);
+    if ((kind != ::ot_integer && kind != ::ot_real) || !items[i].getValueAsNumber(v[i])) return false;
   }
-  return true;
+  return v[0] == v[2] || v[1] == v[3];
 }
 
 void check_annotation(Handle a, DistinctTexts& f) {
@@ -50,6 +56,38 @@ std::optional<std::string> string_text(Handle v) {
   if (kind_of(v) != ::ot_string) return std::nullopt;
   return decode_pdf_text_string(string_bytes(v));
 }
+
+// The file specifications that some /AF array lists: of the document, a page, an
+// annotation or any other object. Direct dictionaries in such arrays are told apart by
+// their own object; only the first kMaxDirect of them are kept, so the test stays linear.
+class AssociatedFiles {
+ public:
+  explicit AssociatedFiles(const std::vector<Handle>& dicts) {
+    for (Handle d : dicts) {
+      Handle af = entry(d, "/AF");
+      if (kind_of(af) != ::ot_array) continue;
+      for (Handle item : af.getArrayAsVector()) {
+        if (is_reference(item)) {
+          ids_.insert(item.getObjGen());
+        } else if (is_dict(item) && direct_.size() < kMaxDirect) {
+          direct_.push_back(item);
+        }
+      }
+    }
+  }
+  bool holds(Handle spec) const {
+    if (is_reference(spec)) return ids_.count(spec.getObjGen()) > 0;
+    for (const Handle& d : direct_) {
+      if (d.isSameObjectAs(spec)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kMaxDirect = 1000;
+  std::set<QPDFObjGen> ids_;
+  std::vector<Handle> direct_;
+};
 
 }  // namespace
 
@@ -74,13 +112,11 @@ PdfaCheck active_group(const GroupInputs& in) {
 PdfaCheck annots_group(const GroupInputs& in) {
   DistinctTexts f;
   std::size_t count = 0;
+  OncePerObject once;  // an annotation or an /Annots array shared by pages is checked once
   for (Handle page : in.doc.pages) {
     if (!is_dict(page)) continue;
     if (has_key(page, "/AA")) f.add(std::string(msg::kPageAa));
-    Handle annots = entry(page, "/Annots");
-    if (kind_of(annots) != ::ot_array) continue;
-    for (Handle a : annots.getArrayAsVector()) {
-      if (!is_dict_like(a)) continue;
+    for (Handle a : page_annotations(page, once)) {
       ++count;
       check_annotation(a, f);
     }
@@ -92,6 +128,7 @@ PdfaCheck annots_group(const GroupInputs& in) {
 PdfaCheck files_group(const GroupInputs& in) {
   Texts f;
   std::size_t count = 0;
+  AssociatedFiles associated(in.dicts);
   for (Handle d : in.dicts) {
     if (!has_key(d, "/EF")) continue;
     ++count;
@@ -110,6 +147,7 @@ PdfaCheck files_group(const GroupInputs& in) {
       }
     }
     if (!missing.empty()) f.push_back(fill(msg::kFileMissing, {name, join(missing, ", ")}));
+    if (!associated.holds(d)) f.push_back(fill(msg::kNotAssociated, {name}));
   }
   return make_check_group("files", "6.8", "Eingebettete Dateien", std::move(f),
                           fill(msg::kFilesOk, {std::to_string(count)}));

@@ -1,10 +1,12 @@
-// The frame of the PDF/A-3 checks: the dictionary list, the stream pass, the group
-// builder, the file-structure group, and the fixed order of the nine groups.
+// The frame of the PDF/A-3 checks: one walk of the object table for the dictionary list
+// and the stream pass, the group builder, the file-structure group, and the fixed order
+// of the nine groups.
 #include "pdfa/check_pdfa.hpp"
 
 #include <utility>
 
 #include "lib/template_fill.hpp"
+#include "pdfa/content_scan.hpp"
 #include "pdfa/groups.hpp"
 #include "pdfa/messages.hpp"
 
@@ -58,49 +60,78 @@ void collect_objects(Handle top, std::vector<Handle>& list) {
   }
 }
 
-StreamScan scan_streams(const Document& doc) {
-  StreamScan s;
-  for (const auto& id : doc.object_ids) {
-    Handle obj;
-    try {
-      obj = doc.qpdf->getObject(id);
-    } catch (const std::exception&) {
-      continue;
-    }
-    if (kind_of(obj) != ::ot_stream) continue;
-    Handle d = dict_of(obj);
-    Handle filter = entry(d, "/Filter");
-    std::vector<std::string> names;
-    if (auto n = name_text(filter)) {
-      names.push_back(*n);
-    } else {
-      names = filter_names(filter);
-    }
-    for (const auto& n : names) {
-      if (n == "LZW" || n == "LZWDecode") {
-        ++s.lzw_streams;
-        break;
-      }
-    }
-    if (has_key(d, "/F") && has_key(d, "/Length") && dict_name(d, "/Type") != std::optional<std::string>("EmbeddedFile")) {
-      ++s.external_streams;
-    }
-    auto subtype = dict_name(d, "/Subtype");
-    if (subtype == "PS") {
-      ++s.postscript_objects;
-    } else if (subtype == "Form") {
-      if (is_name(direct_entry(d, "/Subtype2"), "PS")) ++s.postscript_objects;
-      if (has_key(d, "/Ref")) s.image_properties.emplace_back(msg::kRefXObject);
-    } else if (subtype == "Image") {
-      if (has_key(d, "/Alternates")) s.image_properties.emplace_back(msg::kAlternates);
-      if (has_key(d, "/OPI")) s.image_properties.emplace_back(msg::kOpi);
-      Handle interpolate = entry(d, "/Interpolate");
-      if (kind_of(interpolate) == ::ot_boolean && interpolate.getBoolValue()) {
-        s.image_properties.emplace_back(msg::kInterpolate);
-      }
+void scan_stream(Handle d, StreamScan& s) {
+  Handle filter = entry(d, "/Filter");
+  std::vector<std::string> names;
+  if (auto n = name_text(filter)) {
+    names.push_back(*n);
+  } else {
+    names = filter_names(filter);
+  }
+  for (const auto& n : names) {
+    if (n == "LZW" || n == "LZWDecode") {
+      ++s.lzw_streams;
+      break;
     }
   }
-  return s;
+  if (has_key(d, "/F") && has_key(d, "/Length") && dict_name(d, "/Type") != std::optional<std::string>("EmbeddedFile")) {
+    ++s.external_streams;
+  }
+  auto subtype = dict_name(d, "/Subtype");
+  if (subtype == "PS") {
+    ++s.postscript_objects;
+  } else if (subtype == "Form") {
+    if (is_name(direct_entry(d, "/Subtype2"), "PS")) ++s.postscript_objects;
+    if (has_key(d, "/Ref")) s.image_properties.emplace_back(msg::kRefXObject);
+  } else if (subtype == "Image") {
+    if (has_key(d, "/Alternates")) s.image_properties.emplace_back(msg::kAlternates);
+    if (has_key(d, "/OPI")) s.image_properties.emplace_back(msg::kOpi);
+    Handle interpolate = entry(d, "/Interpolate");
+    if (kind_of(interpolate) == ::ot_boolean && interpolate.getBoolValue()) {
+      s.image_properties.emplace_back(msg::kInterpolate);
+    }
+  }
+}
+
+namespace {
+
+// Reads the unsigned number at `at` and steps past it and the white space after it.
+bool read_number(std::string_view b, std::size_t& at, long long expected) {
+  std::size_t start = at;
+  long long v = 0;
+  while (at < b.size() && at - start < 12 && b[at] >= '0' && b[at] <= '9') v = v * 10 + (b[at++] - '0');
+  if (at == start || v != expected) return false;
+  while (at < b.size() && is_pdf_white(b[at])) ++at;
+  return true;
+}
+
+// Whether an object of the table may hold a dictionary (or is a stream). An object
+// written in the file whose first token is neither "<<" nor "[" holds none, and qpdf
+// need not parse it: a file of a million small numbers is walked at the cost of a look
+// at each one's first bytes. Whatever does not read as expected is left to qpdf.
+bool may_hold_dictionary(std::string_view b, QPDFObjGen id, const QPDFXRefEntry& e) {
+  if (e.getType() != 1 || e.getOffset() < 0 || static_cast<std::size_t>(e.getOffset()) >= b.size()) return true;
+  std::size_t at = static_cast<std::size_t>(e.getOffset());
+  if (!read_number(b, at, id.getObj()) || !read_number(b, at, id.getGen())) return true;
+  if (b.substr(at, 3) != "obj") return true;
+  at = skip_white_and_comments(b, at + 3);
+  if (at >= b.size()) return true;
+  return b[at] == '[' || b.substr(at, 2) == "<<";
+}
+
+}  // namespace
+
+void walk_object_table(std::string_view bytes, const Document& doc, std::vector<Handle>& dicts, StreamScan& scan) {
+  for (const auto& [id, e] : doc.qpdf->getXRefTable()) {
+    if (!may_hold_dictionary(bytes, id, e)) continue;
+    try {
+      Handle obj = doc.qpdf->getObject(id);
+      collect_objects(obj, dicts);
+      if (kind_of(obj) == ::ot_stream) scan_stream(dict_of(obj), scan);
+    } catch (const std::exception&) {
+    }
+    drop_warnings(*doc.qpdf);
+  }
 }
 
 namespace {
@@ -118,15 +149,20 @@ bool binary_line_ok(std::string_view b) {
   return high >= 4;
 }
 
-// The last "%%EOF" in the last 1,024 bytes must be followed by white space only. Its
-// absence is a finding as well: a truncated file or more than 1 KB of trailing data
-// is just what this test exists to catch.
+bool is_eol_or_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+// The last "%%EOF" in the last 1,024 bytes before any trailing white space must be
+// followed by white space only. Its absence is a finding as well: a truncated file or
+// more than 1 KB of trailing data is just what this test exists to catch; blank lines
+// after the marker are neither.
 std::optional<std::string_view> end_marker_finding(std::string_view b) {
-  std::string_view window = b.substr(b.size() - std::min<std::size_t>(b.size(), 1024));
+  std::size_t end = b.size();
+  while (end > 0 && is_eol_or_blank(b[end - 1])) --end;
+  std::string_view window = b.substr(end - std::min<std::size_t>(end, 1024), std::min<std::size_t>(end, 1024));
   std::size_t at = window.rfind("%%EOF");
   if (at == std::string_view::npos) return msg::kNoEof;
   for (char c : window.substr(at + 5)) {
-    if (c != '\t' && c != '\n' && c != '\f' && c != '\r' && c != ' ') return msg::kDataAfterEof;
+    if (!is_eol_or_blank(c)) return msg::kDataAfterEof;
   }
   return std::nullopt;
 }
@@ -150,14 +186,7 @@ PdfaCheck struct_group(const GroupInputs& in) {
 
 PdfaChecks check_pdfa(std::string_view file_bytes, const Document& doc, const std::optional<std::string>& xmp) {
   GroupInputs in{file_bytes, doc, xmp, {}, {}};
-  for (const auto& id : doc.object_ids) {
-    try {
-      collect_objects(doc.qpdf->getObject(id), in.dicts);
-    } catch (const std::exception&) {
-    }
-    drop_warnings(*doc.qpdf);
-  }
-  in.scan = scan_streams(doc);
+  walk_object_table(file_bytes, doc, in.dicts, in.scan);
   PdfaChecks out;
   for (auto group : {struct_group, xmp_group, info_group, color_group, fonts_group, active_group, annots_group,
                      files_group, images_group}) {

@@ -1,10 +1,14 @@
 // The groups on colour, fonts and images: a PDF/A output intent with an ICC profile (or
-// no need for one), every font embedded, no forbidden image or form properties.
+// no need for one), every font the pages use embedded, no forbidden image or form
+// properties.
 #include <algorithm>
 
 #include "lib/template_fill.hpp"
+#include "pdf/qpdf_filters.hpp"
+#include "pdfa/colour_use.hpp"
 #include "pdfa/groups.hpp"
 #include "pdfa/messages.hpp"
+#include "pdfa/used_fonts.hpp"
 
 namespace quorvel::pdfa {
 namespace {
@@ -12,45 +16,12 @@ namespace {
 using namespace pdf;
 
 constexpr std::size_t kMaxColorPages = 200;
-constexpr std::size_t kMaxPageContent = 16777216;  // 16 MiB
 
-// Whether the page's content streams draw anything: any byte outside comments that is
-// not white space. A content too large for the cap counts as drawing.
-bool page_has_content(const Document& doc, Handle page) {
-  if (!is_dict(page)) return false;
-  std::vector<Handle> streams;
-  Handle contents = entry(page, "/Contents");
-  auto kind = kind_of(contents);
-  if (kind == ::ot_stream) {
-    streams.push_back(contents);
-  } else if (kind == ::ot_array) {
-    for (Handle item : contents.getArrayAsVector()) {
-      if (is_reference(item)) streams.push_back(item);
-    }
-  }
-  std::string buffer;
-  for (Handle s : streams) {
-    if (kind_of(s) != ::ot_stream) continue;
-    std::size_t cap = kMaxPageContent > buffer.size() ? kMaxPageContent - buffer.size() : 0;
-    Decoded d = decode_stream(doc, s, cap);
-    if (d.bytes) {
-      buffer += *d.bytes;
-    } else if (d.cap_reached || stored_size(doc, s) > cap) {
-      return true;
-    } else {
-      buffer += stored_prefix(s, cap);
-    }
-    buffer.push_back('\n');
-  }
-  bool in_comment = false;
-  for (char c : buffer) {
-    if (c == '\r' || c == '\n') {
-      in_comment = false;
-    } else if (c == '%') {
-      in_comment = true;
-    } else if (!in_comment && c != '\t' && c != '\f' && c != ' ') {
-      return true;
-    }
+// A font program is embedded when one of the font-file keys leads to a stream.
+bool has_font_file(Handle descriptor) {
+  if (!is_dict_like(descriptor)) return false;
+  for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"}) {
+    if (kind_of(entry(descriptor, key)) == ::ot_stream) return true;
   }
   return false;
 }
@@ -79,9 +50,11 @@ PdfaCheck color_group(const GroupInputs& in) {
       return done(msg::kColorDefaultsOk);
     }
   }
+  DecodePurposeScope purpose(DecodePurpose::page_content);
+  DeviceColourUse colour(in.doc);
   std::size_t n = std::min(in.doc.pages.size(), kMaxColorPages);
   for (std::size_t i = 0; i < n; ++i) {
-    if (page_has_content(in.doc, in.doc.pages[i])) {
+    if (colour.page_uses(in.doc.pages[i])) {
       f.emplace_back(msg::kNoIntent);
       return done(msg::kColorEmptyOk);
     }
@@ -92,8 +65,7 @@ PdfaCheck color_group(const GroupInputs& in) {
 PdfaCheck fonts_group(const GroupInputs& in) {
   std::size_t counted = 0;
   DistinctTexts missing;
-  for (Handle font : in.dicts) {
-    if (dict_name(font, "/Type") != std::optional<std::string>("Font")) continue;
+  for (Handle font : used_fonts(in.doc)) {
     std::string subtype = dict_name(font, "/Subtype").value_or("");
     if (subtype == "Type3") continue;
     bool embedded = false;
@@ -104,9 +76,7 @@ PdfaCheck fonts_group(const GroupInputs& in) {
       }
     } else {
       ++counted;
-      Handle descriptor = entry(font, "/FontDescriptor");
-      embedded = is_dict_like(descriptor) && (has_key(descriptor, "/FontFile") || has_key(descriptor, "/FontFile2") ||
-                                              has_key(descriptor, "/FontFile3"));
+      embedded = has_font_file(entry(font, "/FontDescriptor"));
     }
     if (!embedded) missing.add(dict_name(font, "/BaseFont").value_or(std::string(msg::kUnnamedFont)));
   }

@@ -93,6 +93,8 @@ inline constexpr std::string_view kAnnotNoAppearance = "Anmerkung „{}“ ohne 
 inline constexpr std::string_view kAnnotsOk = "{} Anmerkung(en) in Ordnung";
 inline constexpr std::string_view kNoAnnots = "keine Anmerkungen";
 inline constexpr std::string_view kFileMissing = "„{}“: es fehlt {}.";
+inline constexpr std::string_view kNotAssociated =
+    "„{}“ ist nicht als Associated File verknüpft (in keinem /AF-Array).";
 inline constexpr std::string_view kFilesOk = "{} Datei(en) korrekt als Associated File eingebettet";
 inline constexpr std::string_view kMissingF = "/F";
 inline constexpr std::string_view kMissingUf = "/UF";
