@@ -72,12 +72,17 @@ class DocumentStore {
   // The elements of a document with that local name, in document order: built for all names
   // in one pass on first use, so that a descendant step by name costs a binary search.
   const std::vector<xmltree::NodeId>& elements_by_local_name(DocId doc, xmltree::NameId local) const;
+  // One plus the number of preceding siblings of the node's kind (and, for elements, name
+  // and namespace; for processing instructions, target): built for the whole document in
+  // one pass on first use, so that the path of a node costs its depth.
+  std::uint32_t sibling_rank(DocId doc, xmltree::NodeId node) const;
 
  private:
   struct Entry {
     std::unique_ptr<xmltree::Document> tree;
     std::string uri;
     mutable std::unique_ptr<std::unordered_map<xmltree::NameId, std::vector<xmltree::NodeId>>> by_name;
+    mutable std::vector<std::uint32_t> sibling_ranks;
   };
   std::shared_ptr<xmltree::NameTable> names_;
   std::vector<Entry> docs_;
