@@ -10,12 +10,16 @@
 //   auto b = xpath::effective_boolean_value(store, *r);          // Outcome<bool>
 //
 // Errors carry the W3C code (XPST0003, XPTY0004, FORG0001, ...), the 0-based position in
-// the query text (in bytes) and a message; diagnostic() renders all three. A store is not
-// thread-safe; use one per thread. Queries must be run against the store they were compiled for.
+// the query text (in bytes) and a message; diagnostic() renders all three. Adding documents
+// and compiling change the store and need it to themselves; once they are done, several
+// threads may run queries on the store at once, each query on one thread at a time (a query
+// keeps the values of its document constants). Queries must be run against the store they
+// were compiled for.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,7 +85,10 @@ class DocumentStore {
   struct Entry {
     std::unique_ptr<xmltree::Document> tree;
     std::string uri;
-    mutable std::unique_ptr<std::unordered_map<xmltree::NameId, std::vector<xmltree::NodeId>>> by_name;
+    // Built on first use, once, also when several threads ask at the same time.
+    std::unique_ptr<std::once_flag> by_name_once = std::make_unique<std::once_flag>();
+    mutable std::unordered_map<xmltree::NameId, std::vector<xmltree::NodeId>> by_name;
+    std::unique_ptr<std::once_flag> ranks_once = std::make_unique<std::once_flag>();
     mutable std::vector<std::uint32_t> sibling_ranks;
   };
   std::shared_ptr<xmltree::NameTable> names_;

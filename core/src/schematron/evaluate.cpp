@@ -3,6 +3,7 @@
 // tested on each such node. Failures become findings, engine errors technical texts.
 #include "schematron/evaluate.hpp"
 
+#include <optional>
 #include <unordered_set>
 
 #include "lib/template_fill.hpp"
@@ -10,6 +11,7 @@
 #include "platform/text/utf8.hpp"
 #include "platform/xpath/xpath.hpp"
 #include "schematron/messages.hpp"
+#include "schematron/parallel.hpp"
 #include "schematron/query.hpp"
 
 namespace quorvel::schematron {
@@ -31,93 +33,156 @@ std::string rule_prefix(const SchematronRule& rule) {
   return fill("let {} return ", {bindings});
 }
 
+// Threads beside the rule thread that evaluate a rule set's queries.
+constexpr std::size_t kHelperThreads = 3;
+
+// One assertion of a rule, its query and what testing it on the rule's nodes gave.
+struct AssertionRun {
+  const Assertion* assertion;
+  std::string query;
+  std::optional<xpath::Query> test;  // none: it did not compile (the error is in `errors`)
+  std::vector<SchematronFinding> findings;
+  std::vector<std::string> errors;
+  std::uint64_t evaluations = 0;
+};
+
+struct RuleRun {
+  const SchematronRule* rule;
+  std::optional<xpath::Query> context;
+  std::optional<std::string> error;  // the context did not compile or run
+  xpath::Sequence selected;
+  std::vector<xpath::NodeRef> nodes;  // the selected nodes no earlier rule of the pattern took
+  std::vector<AssertionRun> assertions;
+};
+
+// Compiling needs the store to itself, running does not: the rule thread compiles, the
+// queries run on several threads, each result is kept in its place and the places are read
+// in rule-set order, so findings and errors come out as if everything ran in sequence.
 class Evaluation {
  public:
   Evaluation(const CompiledSchema& schema, xpath::DocumentStore& store, xpath::StaticContext& context,
-             xpath::Query location_query, xpath::Item document)
-      : schema_(schema), store_(store), context_(context), location_query_(std::move(location_query)),
-        document_(std::move(document)) {}
+             xpath::Item document)
+      : schema_(schema), store_(store), context_(context), document_(std::move(document)) {}
 
   SchematronReport run() {
+    SchematronReport report;
+    std::vector<std::vector<RuleRun>> patterns;
     for (const Pattern& pattern : schema_.patterns) {
-      for (const SchematronRule& rule : pattern) report_.assertions += rule.assertions.size();
+      std::vector<RuleRun>& runs = patterns.emplace_back();
+      for (const SchematronRule& rule : pattern) {
+        report.assertions += rule.assertions.size();
+        runs.push_back(compile_context(rule));
+      }
     }
-    for (const Pattern& pattern : schema_.patterns) {
+    std::vector<RuleRun*> selections;
+    for (std::vector<RuleRun>& runs : patterns) {
+      for (RuleRun& run : runs) {
+        if (run.context) selections.push_back(&run);
+      }
+    }
+    run_tasks(selections.size(), kHelperThreads, [&](std::size_t i) { select(*selections[i]); });
+
+    std::vector<std::pair<const RuleRun*, AssertionRun*>> tests;
+    for (std::vector<RuleRun>& runs : patterns) {
       std::unordered_set<xpath::NodeRef, xpath::NodeRefHash> handled;
-      for (const SchematronRule& rule : pattern) run_rule(rule, handled);
+      for (RuleRun& run : runs) {
+        for (const xpath::Item& item : run.selected) {
+          if (item.is_node() && handled.insert(item.as_node()).second) run.nodes.push_back(item.as_node());
+        }
+        run.selected = {};
+        if (run.nodes.empty()) continue;
+        compile_assertions(run);
+        for (AssertionRun& assertion : run.assertions) {
+          if (assertion.test) tests.emplace_back(&run, &assertion);
+        }
+      }
     }
-    return std::move(report_);
+    run_tasks(tests.size(), kHelperThreads, [&](std::size_t i) { test(*tests[i].first, *tests[i].second); });
+
+    for (std::vector<RuleRun>& runs : patterns) {
+      for (RuleRun& run : runs) {
+        if (run.error) report.errors.push_back(std::move(*run.error));
+        for (AssertionRun& assertion : run.assertions) {
+          report.evaluations += assertion.evaluations;
+          for (std::string& error : assertion.errors) report.errors.push_back(std::move(error));
+          for (SchematronFinding& finding : assertion.findings) report.findings.push_back(std::move(finding));
+        }
+      }
+    }
+    return report;
   }
 
  private:
-  void run_rule(const SchematronRule& rule, std::unordered_set<xpath::NodeRef, xpath::NodeRefHash>& handled) {
+  RuleRun compile_context(const SchematronRule& rule) {
+    RuleRun run{&rule, std::nullopt, std::nullopt, {}, {}, {}};
     std::string joined = join_rule_context(rule.context);
     std::string query = build_query(schema_, {joined}) + joined;
     xpath::Outcome<xpath::Query> compiled = xpath::compile(store_, context_, query);
-    if (!compiled) {
-      report_.errors.push_back(fill(messages::kContextError, {rule.context, compiled.error().diagnostic()}));
-      return;
+    if (compiled) {
+      run.context = std::move(*compiled);
+    } else {
+      run.error = fill(messages::kContextError, {rule.context, compiled.error().diagnostic()});
     }
-    xpath::Outcome<xpath::Sequence> selected = xpath::run(store_, *compiled, document_);
-    if (!selected) {
-      report_.errors.push_back(fill(messages::kContextError, {rule.context, selected.error().diagnostic()}));
-      return;
-    }
-    std::vector<xpath::NodeRef> nodes;
-    for (const xpath::Item& item : *selected) {
-      if (item.is_node() && handled.insert(item.as_node()).second) nodes.push_back(item.as_node());
-    }
-    if (nodes.empty()) return;
+    return run;
+  }
 
+  void select(RuleRun& run) const {
+    xpath::Outcome<xpath::Sequence> selected = xpath::run(store_, *run.context, document_);
+    if (selected) {
+      run.selected = std::move(*selected);
+    } else {
+      run.error = fill(messages::kContextError, {run.rule->context, selected.error().diagnostic()});
+    }
+  }
+
+  void compile_assertions(RuleRun& run) {
+    const SchematronRule& rule = *run.rule;
     std::string lets = rule_prefix(rule);
     for (const Assertion& assertion : rule.assertions) {
       std::vector<std::string_view> expressions = {assertion.test};
       for (const SchemaVariable& let : rule.lets) expressions.push_back(let.value);
-      std::string test_query = build_query(schema_, expressions) + lets + fill("boolean({})", {assertion.test});
-      xpath::Outcome<xpath::Query> test = xpath::compile(store_, context_, test_query);
-      if (!test) {
-        report_.errors.push_back(
+      AssertionRun& out = run.assertions.emplace_back();
+      out.assertion = &assertion;
+      out.query = build_query(schema_, expressions) + lets + fill("boolean({})", {assertion.test});
+      xpath::Outcome<xpath::Query> test = xpath::compile(store_, context_, out.query);
+      if (test) {
+        out.test = std::move(*test);
+      } else {
+        out.errors.push_back(
             fill(messages::kCompileError, {assertion.id, test.error().diagnostic(),
-                                           platform::text::cut_code_points(test_query, kCompileErrorQueryLimit)}));
-        continue;
-      }
-      for (const xpath::NodeRef& node : nodes) {
-        ++report_.evaluations;
-        xpath::Outcome<xpath::Sequence> result = xpath::run(store_, *test, xpath::Item::node(node));
-        std::optional<xpath::Error> failure;
-        if (result) {
-          xpath::Outcome<bool> holds = xpath::effective_boolean_value(store_, *result);
-          if (holds && *holds) continue;
-          if (!holds) failure = holds.error();
-        } else {
-          failure = result.error();
-        }
-        std::string location = location_of(node);
-        if (failure) {
-          report_.errors.push_back(fill(messages::kEvaluationError,
-                                        {assertion.id, failure->diagnostic(), location,
-                                         platform::text::cut_code_points(test_query, kEvaluationErrorQueryLimit)}));
-        } else {
-          report_.findings.push_back({assertion.id, assertion.flag, assertion.message, location, assertion.test});
-        }
+                                           platform::text::cut_code_points(out.query, kCompileErrorQueryLimit)}));
       }
     }
   }
 
-  std::string location_of(const xpath::NodeRef& node) {
-    xpath::Outcome<xpath::Sequence> path = xpath::run(store_, location_query_, xpath::Item::node(node));
-    if (!path || path->empty()) return {};
-    xpath::Outcome<std::string> text = xpath::string_value(store_, path->front());
-    if (!text) return {};
-    return readable_location(*text);
+  void test(const RuleRun& run, AssertionRun& out) const {
+    const Assertion& assertion = *out.assertion;
+    for (const xpath::NodeRef& node : run.nodes) {
+      ++out.evaluations;
+      xpath::Outcome<xpath::Sequence> result = xpath::run(store_, *out.test, xpath::Item::node(node));
+      std::optional<xpath::Error> failure;
+      if (result) {
+        xpath::Outcome<bool> holds = xpath::effective_boolean_value(store_, *result);
+        if (holds && *holds) continue;
+        if (!holds) failure = holds.error();
+      } else {
+        failure = result.error();
+      }
+      std::string location = readable_location(xpath::node_path(store_, node));
+      if (failure) {
+        out.errors.push_back(fill(messages::kEvaluationError,
+                                  {assertion.id, failure->diagnostic(), location,
+                                   platform::text::cut_code_points(out.query, kEvaluationErrorQueryLimit)}));
+      } else {
+        out.findings.push_back({assertion.id, assertion.flag, assertion.message, location, assertion.test});
+      }
+    }
   }
 
   const CompiledSchema& schema_;
   xpath::DocumentStore& store_;
   xpath::StaticContext& context_;
-  xpath::Query location_query_;
   xpath::Item document_;
-  SchematronReport report_;
 };
 
 }  // namespace
@@ -132,10 +197,7 @@ Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::stri
   xpath::StaticContext context;
   for (const SchemaNamespace& ns : schema.namespaces) context.declare_namespace(ns.prefix, ns.uri);
   context.declare_namespace("xs", kXsNamespace);
-  xpath::Outcome<xpath::Query> location_query = xpath::compile(store, context, "path(.)");
-  if (!location_query) return make_error(location_query.error().diagnostic());
-
-  return Evaluation(schema, store, context, std::move(*location_query), std::move(*document)).run();
+  return Evaluation(schema, store, context, std::move(*document)).run();
 }
 
 }  // namespace quorvel::schematron
