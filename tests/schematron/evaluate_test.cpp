@@ -101,6 +101,28 @@ TEST(RuleEvaluation, QueriesCarryLetsGlobalsAndFunctions) {
   EXPECT_EQ(report.findings[0].test, "not($fn-u-big($n))");
 }
 
+// A rule's lets are computed once per node for all its assertions; where that fails, each
+// assertion reports the error as its whole query (lets included) gives it, and a let that
+// shadows a global keeps its own value.
+TEST(RuleEvaluation, SharedLetsGiveTheResultsAndErrorsOfTheWholeQuery) {
+  SchematronReport report = evaluate(
+      "<let name='limit' value='10'/>"
+      "<pattern><rule context='c:line'><let name='i' value='xs:integer(c:n)'/><let name='twice' value='$i * 2'/>"
+      "<assert id='A' test='$twice gt 2'/><assert id='B' test='true()'/></rule></pattern>"
+      "<pattern><rule context='c:line[1]'><let name='limit' value='1'/>"
+      "<assert id='C' test='$limit = 1'/></rule></pattern>");
+  EXPECT_EQ(report.evaluations, 11u);
+  ASSERT_EQ(report.findings.size(), 1u);
+  EXPECT_EQ(report.findings[0].id, "A");
+  EXPECT_EQ(report.findings[0].location, "/inv/line");
+  ASSERT_EQ(report.errors.size(), 2u);
+  const std::string whole = "let $i := (xs:integer(c:n)), $twice := ($i * 2) return boolean(";
+  EXPECT_TRUE(report.errors[0].starts_with("A: FORG0001 at position 11: ")) << report.errors[0];
+  EXPECT_TRUE(report.errors[0].ends_with(" @ /inv/line[3] in " + whole + "$twice gt 2)")) << report.errors[0];
+  EXPECT_TRUE(report.errors[1].starts_with("B: FORG0001 at position 11: ")) << report.errors[1];
+  EXPECT_TRUE(report.errors[1].ends_with(" @ /inv/line[3] in " + whole + "true())")) << report.errors[1];
+}
+
 TEST(RuleEvaluation, TheRootsPrefixesAreBoundInEveryQuery) {
   // u is declared only on the rule set's root element; the test compiles only with it bound.
   SchematronReport report = evaluate("<pattern><rule context='/'><assert id='U' test='empty(//u:x)'/></rule></pattern>");

@@ -265,6 +265,20 @@ TEST(NodePath, CountsSiblingsOfTheSameKindAndName) {
             "/Q{}r[1]/Q{urn:x}a[2] /Q{}r[1]/text()[2] /Q{}r[1]/Q{}a[3] /Q{}r[1]/Q{}a[3]/Q{}a[1] ");
 }
 
+// Parts that read only the document keep their value between runs; parts that read an
+// external variable are computed for each run's value.
+TEST_F(Engine, ExternalVariablesChangeBetweenRunsBesideKeptDocumentParts) {
+  sc.declare_variable("v");
+  auto q = xp::compile(store, sc, "count(//cbc:ID) + count(//cac:InvoiceLine[cbc:ID = $v]) * 10 + $v");
+  ASSERT_TRUE(q.ok());
+  for (int v : {1, 2, 7}) {
+    const xp::Sequence value = {xp::Item::integer(v)};
+    auto r = xp::run(store, *q, store.document_node(doc), std::span<const xp::Sequence>(&value, 1));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*xp::string_value(store, r->front()), std::to_string(4 + (v <= 3 ? 10 : 0) + v)) << v;
+  }
+}
+
 TEST_F(Engine, DefaultElementNamespaceAppliesToUnprefixedNames) {
   sc.declare_namespace("", "urn:cbc");
   EXPECT_EQ(eval("count(//ID)"), "4");

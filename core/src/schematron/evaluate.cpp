@@ -4,6 +4,7 @@
 #include "schematron/evaluate.hpp"
 
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 #include "lib/template_fill.hpp"
@@ -41,6 +42,9 @@ struct AssertionRun {
   const Assertion* assertion;
   std::string query;
   std::optional<xpath::Query> test;  // none: it did not compile (the error is in `errors`)
+  // The test alone, reading the rule's lets as values computed once per node; none when the
+  // rule's lets are not shared.
+  std::optional<xpath::Query> shared_test;
   std::vector<SchematronFinding> findings;
   std::vector<std::string> errors;
   std::uint64_t evaluations = 0;
@@ -53,7 +57,11 @@ struct RuleRun {
   xpath::Sequence selected;
   std::vector<xpath::NodeRef> nodes;  // the selected nodes no earlier rule of the pattern took
   std::vector<AssertionRun> assertions;
+  // The rule's lets one query each, each reading the ones before it; empty when not shared.
+  std::vector<xpath::Query> lets;
 };
+
+enum class Verdict { holds, fails, error };
 
 // Compiling needs the store to itself, running does not: the rule thread compiles, the
 // queries run on several threads, each result is kept in its place and the places are read
@@ -82,7 +90,7 @@ class Evaluation {
     }
     run_tasks(selections.size(), kHelperThreads, [&](std::size_t i) { select(*selections[i]); });
 
-    std::vector<std::pair<const RuleRun*, AssertionRun*>> tests;
+    std::vector<std::pair<RuleRun*, AssertionRun*>> tests;
     for (std::vector<RuleRun>& runs : patterns) {
       std::unordered_set<xpath::NodeRef, xpath::NodeRefHash> handled;
       for (RuleRun& run : runs) {
@@ -92,12 +100,22 @@ class Evaluation {
         run.selected = {};
         if (run.nodes.empty()) continue;
         compile_assertions(run);
+        if (!run.lets.empty()) {
+          tests.emplace_back(&run, nullptr);
+          continue;
+        }
         for (AssertionRun& assertion : run.assertions) {
           if (assertion.test) tests.emplace_back(&run, &assertion);
         }
       }
     }
-    run_tasks(tests.size(), kHelperThreads, [&](std::size_t i) { test(*tests[i].first, *tests[i].second); });
+    run_tasks(tests.size(), kHelperThreads, [&](std::size_t i) {
+      if (tests[i].second != nullptr) {
+        test(*tests[i].first, *tests[i].second);
+      } else {
+        test_with_shared_lets(*tests[i].first);
+      }
+    });
 
     for (std::vector<RuleRun>& runs : patterns) {
       for (RuleRun& run : runs) {
@@ -114,7 +132,7 @@ class Evaluation {
 
  private:
   RuleRun compile_context(const SchematronRule& rule) {
-    RuleRun run{&rule, std::nullopt, std::nullopt, {}, {}, {}};
+    RuleRun run{&rule, std::nullopt, std::nullopt, {}, {}, {}, {}};
     std::string joined = join_rule_context(rule.context);
     std::string query = build_query(schema_, {joined}) + joined;
     xpath::Outcome<xpath::Query> compiled = xpath::compile(store_, context_, query);
@@ -153,28 +171,96 @@ class Evaluation {
                                            platform::text::cut_code_points(out.query, kCompileErrorQueryLimit)}));
       }
     }
+    if (!rule.lets.empty()) share_lets(run);
+  }
+
+  // Lets are shared when each can be its own query: their names distinct and unlike every
+  // global name (a let shadowing a global would be read as the global), and no clock read
+  // (one run sees one current time).
+  void share_lets(RuleRun& run) {
+    const SchematronRule& rule = *run.rule;
+    std::unordered_set<std::string_view> taken;
+    for (const SchemaVariable& v : schema_.variables) taken.insert(v.name);
+    for (const SchemaFunction& f : schema_.functions) taken.insert(f.item_name);
+    auto reads_clock = [](std::string_view text) { return text.find("current-") != std::string_view::npos; };
+    xpath::StaticContext with_lets = context_;
+    std::vector<xpath::Query> lets;
+    for (const SchemaVariable& let : rule.lets) {
+      if (!taken.insert(let.name).second || reads_clock(let.value)) return;
+      xpath::Outcome<xpath::Query> value =
+          xpath::compile(store_, with_lets, build_query(schema_, {let.value}) + fill("({})", {let.value}));
+      if (!value) return;
+      lets.push_back(std::move(*value));
+      with_lets.declare_variable(let.name);
+    }
+    for (AssertionRun& out : run.assertions) {
+      if (!out.test || reads_clock(out.assertion->test)) continue;
+      const std::string& test = out.assertion->test;
+      xpath::Outcome<xpath::Query> alone =
+          xpath::compile(store_, with_lets, build_query(schema_, {test}) + fill("boolean({})", {test}));
+      if (alone) out.shared_test = std::move(*alone);
+    }
+    run.lets = std::move(lets);
+  }
+
+  Verdict judge(const xpath::Query& query, const xpath::NodeRef& node, std::span<const xpath::Sequence> lets,
+                std::optional<xpath::Error>& failure) const {
+    xpath::Outcome<xpath::Sequence> result = xpath::run(store_, query, xpath::Item::node(node), lets);
+    if (!result) {
+      failure = result.error();
+      return Verdict::error;
+    }
+    xpath::Outcome<bool> holds = xpath::effective_boolean_value(store_, *result);
+    if (!holds) {
+      failure = holds.error();
+      return Verdict::error;
+    }
+    return *holds ? Verdict::holds : Verdict::fails;
+  }
+
+  void record(AssertionRun& out, const xpath::NodeRef& node, const std::optional<xpath::Error>& failure) const {
+    const Assertion& assertion = *out.assertion;
+    std::string location = readable_location(xpath::node_path(store_, node));
+    if (failure) {
+      out.errors.push_back(fill(messages::kEvaluationError,
+                                {assertion.id, failure->diagnostic(), location,
+                                 platform::text::cut_code_points(out.query, kEvaluationErrorQueryLimit)}));
+    } else {
+      out.findings.push_back({assertion.id, assertion.flag, assertion.message, location, assertion.test});
+    }
   }
 
   void test(const RuleRun& run, AssertionRun& out) const {
-    const Assertion& assertion = *out.assertion;
     for (const xpath::NodeRef& node : run.nodes) {
       ++out.evaluations;
-      xpath::Outcome<xpath::Sequence> result = xpath::run(store_, *out.test, xpath::Item::node(node));
       std::optional<xpath::Error> failure;
-      if (result) {
-        xpath::Outcome<bool> holds = xpath::effective_boolean_value(store_, *result);
-        if (holds && *holds) continue;
-        if (!holds) failure = holds.error();
-      } else {
-        failure = result.error();
+      if (judge(*out.test, node, {}, failure) != Verdict::holds) record(out, node, failure);
+    }
+  }
+
+  // Per node the lets once, then every assertion on their values. Whatever goes wrong there
+  // is left to the assertion's whole query, whose error then reads exactly as without sharing.
+  void test_with_shared_lets(RuleRun& run) const {
+    std::vector<xpath::Sequence> values;
+    for (const xpath::NodeRef& node : run.nodes) {
+      values.clear();
+      for (const xpath::Query& let : run.lets) {
+        xpath::Outcome<xpath::Sequence> value = xpath::run(store_, let, xpath::Item::node(node), values);
+        if (!value) break;
+        values.push_back(std::move(*value));
       }
-      std::string location = readable_location(xpath::node_path(store_, node));
-      if (failure) {
-        out.errors.push_back(fill(messages::kEvaluationError,
-                                  {assertion.id, failure->diagnostic(), location,
-                                   platform::text::cut_code_points(out.query, kEvaluationErrorQueryLimit)}));
-      } else {
-        out.findings.push_back({assertion.id, assertion.flag, assertion.message, location, assertion.test});
+      const bool lets_ok = values.size() == run.lets.size();
+      for (AssertionRun& out : run.assertions) {
+        if (!out.test) continue;
+        ++out.evaluations;
+        std::optional<xpath::Error> failure;
+        Verdict verdict = Verdict::error;
+        if (lets_ok && out.shared_test) verdict = judge(*out.shared_test, node, values, failure);
+        if (verdict == Verdict::error) {
+          failure.reset();
+          verdict = judge(*out.test, node, {}, failure);
+        }
+        if (verdict != Verdict::holds) record(out, node, failure);
       }
     }
   }
