@@ -65,6 +65,26 @@ TEST(RuleEvaluation, FindingsFollowTheNodesInDocumentOrder) {
   EXPECT_EQ(report.findings[0].test, "number(c:n) mod 2 = 0");
 }
 
+// Many nodes are tested in pieces on several threads; the findings still follow the rule
+// set's order and, within an assertion, the nodes' order.
+TEST(RuleEvaluation, FindingsOfManyNodesKeepTheirOrder) {
+  std::string xml = "<inv xmlns='urn:inv' xmlns:c='urn:c'>";
+  for (int i = 1; i <= 700; ++i) xml += "<c:line><c:n>" + std::to_string(i) + "</c:n></c:line>";
+  xml += "</inv>";
+  SchematronReport report = evaluate(
+      "<pattern><rule context='c:line'><assert id='A' test='number(c:n) mod 300 != 0'/>"
+      "<assert id='B' test='number(c:n) mod 250 != 0'/></rule></pattern>"
+      "<pattern><rule context='c:line'><let name='n' value='number(c:n)'/>"
+      "<assert id='C' test='$n mod 200 != 0'/><assert id='D' test='$n != 699'/></rule></pattern>",
+      xml);
+  EXPECT_EQ(report.evaluations, 2800u);
+  std::string seen;
+  for (const SchematronFinding& f : report.findings) seen += f.id + f.location + " ";
+  EXPECT_EQ(seen,
+            "A/inv/line[300] A/inv/line[600] B/inv/line[250] B/inv/line[500] "
+            "C/inv/line[200] C/inv/line[400] C/inv/line[600] D/inv/line[699] ");
+}
+
 TEST(RuleEvaluation, ADynamicErrorOnOneNodeOfFiveIsOneTechnicalText) {
   SchematronReport report =
       evaluate("<pattern><rule context='c:line'><assert id='INT' test='xs:integer(c:n) gt 0'/></rule></pattern>");

@@ -3,6 +3,7 @@
 // tested on each such node. Failures become findings, engine errors technical texts.
 #include "schematron/evaluate.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -36,18 +37,27 @@ std::string rule_prefix(const SchematronRule& rule) {
 
 // Threads beside the rule thread that evaluate a rule set's queries.
 constexpr std::size_t kHelperThreads = 3;
+// A rule's nodes are tested in pieces of this many, so that a rule over every line of a
+// large invoice spreads over the threads.
+constexpr std::size_t kNodesPerTask = 256;
+
+// What testing an assertion on one piece of its rule's nodes gave.
+struct Piece {
+  std::vector<SchematronFinding> findings;
+  std::vector<std::string> errors;
+  std::uint64_t evaluations = 0;
+};
 
 // One assertion of a rule, its query and what testing it on the rule's nodes gave.
 struct AssertionRun {
   const Assertion* assertion;
   std::string query;
-  std::optional<xpath::Query> test;  // none: it did not compile (the error is in `errors`)
+  std::optional<xpath::Query> test;  // none: it did not compile
   // The test alone, reading the rule's lets as values computed once per node; none when the
   // rule's lets are not shared.
   std::optional<xpath::Query> shared_test;
-  std::vector<SchematronFinding> findings;
-  std::vector<std::string> errors;
-  std::uint64_t evaluations = 0;
+  std::optional<std::string> compile_error;
+  std::vector<Piece> pieces;  // one per kNodesPerTask nodes, in node order
 };
 
 struct RuleRun {
@@ -90,7 +100,12 @@ class Evaluation {
     }
     run_tasks(selections.size(), kHelperThreads, [&](std::size_t i) { select(*selections[i]); });
 
-    std::vector<std::pair<RuleRun*, AssertionRun*>> tests;
+    struct Task {
+      RuleRun* run;
+      AssertionRun* assertion;  // nullptr: every assertion, on shared lets
+      std::size_t piece;
+    };
+    std::vector<Task> tests;
     for (std::vector<RuleRun>& runs : patterns) {
       std::unordered_set<xpath::NodeRef, xpath::NodeRefHash> handled;
       for (RuleRun& run : runs) {
@@ -100,20 +115,27 @@ class Evaluation {
         run.selected = {};
         if (run.nodes.empty()) continue;
         compile_assertions(run);
-        if (!run.lets.empty()) {
-          tests.emplace_back(&run, nullptr);
-          continue;
-        }
+        const std::size_t pieces = (run.nodes.size() + kNodesPerTask - 1) / kNodesPerTask;
         for (AssertionRun& assertion : run.assertions) {
-          if (assertion.test) tests.emplace_back(&run, &assertion);
+          if (assertion.test) assertion.pieces.resize(pieces);
+        }
+        for (std::size_t piece = 0; piece < pieces; ++piece) {
+          if (!run.lets.empty()) {
+            tests.push_back({&run, nullptr, piece});
+            continue;
+          }
+          for (AssertionRun& assertion : run.assertions) {
+            if (assertion.test) tests.push_back({&run, &assertion, piece});
+          }
         }
       }
     }
     run_tasks(tests.size(), kHelperThreads, [&](std::size_t i) {
-      if (tests[i].second != nullptr) {
-        test(*tests[i].first, *tests[i].second);
+      const Task& task = tests[i];
+      if (task.assertion != nullptr) {
+        test(*task.run, *task.assertion, task.piece);
       } else {
-        test_with_shared_lets(*tests[i].first);
+        test_with_shared_lets(*task.run, task.piece);
       }
     });
 
@@ -121,9 +143,12 @@ class Evaluation {
       for (RuleRun& run : runs) {
         if (run.error) report.errors.push_back(std::move(*run.error));
         for (AssertionRun& assertion : run.assertions) {
-          report.evaluations += assertion.evaluations;
-          for (std::string& error : assertion.errors) report.errors.push_back(std::move(error));
-          for (SchematronFinding& finding : assertion.findings) report.findings.push_back(std::move(finding));
+          if (assertion.compile_error) report.errors.push_back(std::move(*assertion.compile_error));
+          for (Piece& piece : assertion.pieces) {
+            report.evaluations += piece.evaluations;
+            for (std::string& error : piece.errors) report.errors.push_back(std::move(error));
+            for (SchematronFinding& finding : piece.findings) report.findings.push_back(std::move(finding));
+          }
         }
       }
     }
@@ -166,9 +191,9 @@ class Evaluation {
       if (test) {
         out.test = std::move(*test);
       } else {
-        out.errors.push_back(
+        out.compile_error =
             fill(messages::kCompileError, {assertion.id, test.error().diagnostic(),
-                                           platform::text::cut_code_points(out.query, kCompileErrorQueryLimit)}));
+                                           platform::text::cut_code_points(out.query, kCompileErrorQueryLimit)});
       }
     }
     if (!rule.lets.empty()) share_lets(run);
@@ -218,31 +243,38 @@ class Evaluation {
     return *holds ? Verdict::holds : Verdict::fails;
   }
 
-  void record(AssertionRun& out, const xpath::NodeRef& node, const std::optional<xpath::Error>& failure) const {
+  void record(const AssertionRun& out, Piece& piece, const xpath::NodeRef& node,
+              const std::optional<xpath::Error>& failure) const {
     const Assertion& assertion = *out.assertion;
     std::string location = readable_location(xpath::node_path(store_, node));
     if (failure) {
-      out.errors.push_back(fill(messages::kEvaluationError,
+      piece.errors.push_back(fill(messages::kEvaluationError,
                                 {assertion.id, failure->diagnostic(), location,
                                  platform::text::cut_code_points(out.query, kEvaluationErrorQueryLimit)}));
     } else {
-      out.findings.push_back({assertion.id, assertion.flag, assertion.message, location, assertion.test});
+      piece.findings.push_back({assertion.id, assertion.flag, assertion.message, location, assertion.test});
     }
   }
 
-  void test(const RuleRun& run, AssertionRun& out) const {
-    for (const xpath::NodeRef& node : run.nodes) {
-      ++out.evaluations;
+  static std::span<const xpath::NodeRef> nodes_of(const RuleRun& run, std::size_t piece) {
+    const std::size_t begin = piece * kNodesPerTask;
+    return std::span<const xpath::NodeRef>(run.nodes).subspan(begin, std::min(kNodesPerTask, run.nodes.size() - begin));
+  }
+
+  void test(const RuleRun& run, AssertionRun& out, std::size_t piece) const {
+    Piece& into = out.pieces[piece];
+    for (const xpath::NodeRef& node : nodes_of(run, piece)) {
+      ++into.evaluations;
       std::optional<xpath::Error> failure;
-      if (judge(*out.test, node, {}, failure) != Verdict::holds) record(out, node, failure);
+      if (judge(*out.test, node, {}, failure) != Verdict::holds) record(out, into, node, failure);
     }
   }
 
   // Per node the lets once, then every assertion on their values. Whatever goes wrong there
   // is left to the assertion's whole query, whose error then reads exactly as without sharing.
-  void test_with_shared_lets(RuleRun& run) const {
+  void test_with_shared_lets(RuleRun& run, std::size_t piece) const {
     std::vector<xpath::Sequence> values;
-    for (const xpath::NodeRef& node : run.nodes) {
+    for (const xpath::NodeRef& node : nodes_of(run, piece)) {
       values.clear();
       for (const xpath::Query& let : run.lets) {
         xpath::Outcome<xpath::Sequence> value = xpath::run(store_, let, xpath::Item::node(node), values);
@@ -252,7 +284,8 @@ class Evaluation {
       const bool lets_ok = values.size() == run.lets.size();
       for (AssertionRun& out : run.assertions) {
         if (!out.test) continue;
-        ++out.evaluations;
+        Piece& into = out.pieces[piece];
+        ++into.evaluations;
         std::optional<xpath::Error> failure;
         Verdict verdict = Verdict::error;
         if (lets_ok && out.shared_test) verdict = judge(*out.shared_test, node, values, failure);
@@ -260,7 +293,7 @@ class Evaluation {
           failure.reset();
           verdict = judge(*out.test, node, {}, failure);
         }
-        if (verdict != Verdict::holds) record(out, node, failure);
+        if (verdict != Verdict::holds) record(out, into, node, failure);
       }
     }
   }
