@@ -139,6 +139,15 @@ class Evaluation {
       }
     });
 
+    std::size_t findings = 0;
+    for (const std::vector<RuleRun>& runs : patterns) {
+      for (const RuleRun& run : runs) {
+        for (const AssertionRun& assertion : run.assertions) {
+          for (const Piece& piece : assertion.pieces) findings += piece.findings.size();
+        }
+      }
+    }
+    report.findings.reserve(findings);
     for (std::vector<RuleRun>& runs : patterns) {
       for (RuleRun& run : runs) {
         if (run.error) report.errors.push_back(std::move(*run.error));
@@ -148,6 +157,7 @@ class Evaluation {
             report.evaluations += piece.evaluations;
             for (std::string& error : piece.errors) report.errors.push_back(std::move(error));
             for (SchematronFinding& finding : piece.findings) report.findings.push_back(std::move(finding));
+            piece = Piece{};
           }
         }
       }
