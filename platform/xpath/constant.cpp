@@ -154,9 +154,7 @@ class Marker {
 
 }  // namespace
 
-void mark_document_constants(CompiledQuery& query) {
-  if (query.external_count > 0) return;
-  Marker(query).run();
+void mark_document_constants(CompiledQuery& query) { Marker(query).run();
 }
 
 }  // namespace quorvel::platform::xpath

@@ -26,8 +26,8 @@ struct ConstantValue {
 };
 
 // Sets constant_slot on the largest document-constant subexpressions worth keeping and
-// sizes the query's store of values. Queries with external variables are left unmarked:
-// their values change between runs.
+// sizes the query's store of values. External variables count as bound per item: their
+// values change between runs, so nothing that reads them is kept.
 void mark_document_constants(CompiledQuery& query);
 
 }  // namespace quorvel::platform::xpath

@@ -336,6 +336,7 @@ RegexCache::~RegexCache() = default;
 
 const icu::RegexPattern& RegexCache::get(std::string_view pattern, std::string_view flags) {
   auto key = std::make_pair(std::string(pattern), std::string(flags));
+  std::lock_guard<std::mutex> lock(mutex_);
   if (auto it = cache_.find(key); it != cache_.end()) return *it->second;
   bool s = false, m = false, i = false, x = false, q = false;
   for (char f : flags) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,10 +21,12 @@ class RegexCache {
  public:
   RegexCache();
   ~RegexCache();
-  // FORX0001 for bad flags, FORX0002 for a pattern that is not an XPath regex.
+  // FORX0001 for bad flags, FORX0002 for a pattern that is not an XPath regex. Safe to call
+  // from several threads: a compiled pattern is immutable and may be shared.
   const icu::RegexPattern& get(std::string_view pattern, std::string_view flags);
 
  private:
+  std::mutex mutex_;
   std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::RegexPattern>> cache_;
 };
 

@@ -25,7 +25,9 @@ DocumentStore::~DocumentStore() = default;
 Result<DocId> DocumentStore::add_document(std::string_view text, const xmltree::ParseOptions& options) {
   auto tree = xmltree::parse(text, options, names_);
   if (!tree) return make_error(tree.error());
-  docs_.push_back({std::make_unique<xmltree::Document>(std::move(tree).value()), {}, nullptr});
+  Entry entry;
+  entry.tree = std::make_unique<xmltree::Document>(std::move(tree).value());
+  docs_.push_back(std::move(entry));
   return static_cast<DocId>(docs_.size() - 1);
 }
 
@@ -37,16 +39,49 @@ std::optional<Item> DocumentStore::document_node(DocId doc) const {
 const std::vector<xmltree::NodeId>& DocumentStore::elements_by_local_name(DocId doc,
                                                                          xmltree::NameId local) const {
   const Entry& e = docs_[doc];
-  if (!e.by_name) {
-    e.by_name = std::make_unique<std::unordered_map<xmltree::NameId, std::vector<xmltree::NodeId>>>();
+  std::call_once(*e.by_name_once, [&e] {
     const xmltree::Document& t = *e.tree;
     for (xmltree::NodeId n = 0; n < t.size(); ++n) {
-      if (t.is_element(n)) (*e.by_name)[t.local_name_id(n)].push_back(n);
+      if (t.is_element(n)) e.by_name[t.local_name_id(n)].push_back(n);
     }
-  }
+  });
   static const std::vector<xmltree::NodeId> kNone;
-  auto it = e.by_name->find(local);
-  return it == e.by_name->end() ? kNone : it->second;
+  auto it = e.by_name.find(local);
+  return it == e.by_name.end() ? kNone : it->second;
+}
+
+namespace {
+
+// Ranks every node among its siblings: the children of each parent are walked once, counting
+// per (kind, name, namespace); the counters touched for one parent are dropped after it.
+std::vector<std::uint32_t> rank_siblings(const xmltree::Document& t) {
+  std::vector<std::uint32_t> ranks(t.size(), 1);
+  std::unordered_map<std::uint64_t, std::uint32_t> counts;
+  std::vector<std::uint64_t> touched;
+  for (xmltree::NodeId parent = 0; parent < t.size(); ++parent) {
+    for (xmltree::NodeId c = t.first_child(parent); c != xmltree::kNoNode; c = t.next_sibling(c)) {
+      const xmltree::NodeKind k = t.kind(c);
+      std::uint64_t key = static_cast<std::uint64_t>(k) << 60;
+      if (k == xmltree::NodeKind::element || k == xmltree::NodeKind::processing_instruction) {
+        key |= static_cast<std::uint64_t>(t.local_name_id(c)) << 30;
+      }
+      if (k == xmltree::NodeKind::element) key |= t.namespace_id(c);
+      auto [it, fresh] = counts.try_emplace(key, 0);
+      if (fresh) touched.push_back(key);
+      ranks[c] = ++it->second;
+    }
+    for (std::uint64_t key : touched) counts.erase(key);
+    touched.clear();
+  }
+  return ranks;
+}
+
+}  // namespace
+
+std::uint32_t DocumentStore::sibling_rank(DocId doc, xmltree::NodeId node) const {
+  const Entry& e = docs_[doc];
+  std::call_once(*e.ranks_once, [&e] { e.sibling_ranks = rank_siblings(*e.tree); });
+  return e.sibling_ranks[node];
 }
 
 void DocumentStore::set_document_uri(DocId doc, std::string uri) {

@@ -10,12 +10,16 @@
 //   auto b = xpath::effective_boolean_value(store, *r);          // Outcome<bool>
 //
 // Errors carry the W3C code (XPST0003, XPTY0004, FORG0001, ...), the 0-based position in
-// the query text (in bytes) and a message; diagnostic() renders all three. A store is not
-// thread-safe; use one per thread. Queries must be run against the store they were compiled for.
+// the query text (in bytes) and a message; diagnostic() renders all three. Adding documents
+// and compiling change the store and need it to themselves; once they are done, several
+// threads may run queries on the store at once, each query on one thread at a time (a query
+// keeps the values of its document constants). Queries must be run against the store they
+// were compiled for.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,12 +76,20 @@ class DocumentStore {
   // The elements of a document with that local name, in document order: built for all names
   // in one pass on first use, so that a descendant step by name costs a binary search.
   const std::vector<xmltree::NodeId>& elements_by_local_name(DocId doc, xmltree::NameId local) const;
+  // One plus the number of preceding siblings of the node's kind (and, for elements, name
+  // and namespace; for processing instructions, target): built for the whole document in
+  // one pass on first use, so that the path of a node costs its depth.
+  std::uint32_t sibling_rank(DocId doc, xmltree::NodeId node) const;
 
  private:
   struct Entry {
     std::unique_ptr<xmltree::Document> tree;
     std::string uri;
-    mutable std::unique_ptr<std::unordered_map<xmltree::NameId, std::vector<xmltree::NodeId>>> by_name;
+    // Built on first use, once, also when several threads ask at the same time.
+    std::unique_ptr<std::once_flag> by_name_once = std::make_unique<std::once_flag>();
+    mutable std::unordered_map<xmltree::NameId, std::vector<xmltree::NodeId>> by_name;
+    std::unique_ptr<std::once_flag> ranks_once = std::make_unique<std::once_flag>();
+    mutable std::vector<std::uint32_t> sibling_ranks;
   };
   std::shared_ptr<xmltree::NameTable> names_;
   std::vector<Entry> docs_;

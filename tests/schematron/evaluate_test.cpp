@@ -65,6 +65,26 @@ TEST(RuleEvaluation, FindingsFollowTheNodesInDocumentOrder) {
   EXPECT_EQ(report.findings[0].test, "number(c:n) mod 2 = 0");
 }
 
+// Many nodes are tested in pieces on several threads; the findings still follow the rule
+// set's order and, within an assertion, the nodes' order.
+TEST(RuleEvaluation, FindingsOfManyNodesKeepTheirOrder) {
+  std::string xml = "<inv xmlns='urn:inv' xmlns:c='urn:c'>";
+  for (int i = 1; i <= 700; ++i) xml += "<c:line><c:n>" + std::to_string(i) + "</c:n></c:line>";
+  xml += "</inv>";
+  SchematronReport report = evaluate(
+      "<pattern><rule context='c:line'><assert id='A' test='number(c:n) mod 300 != 0'/>"
+      "<assert id='B' test='number(c:n) mod 250 != 0'/></rule></pattern>"
+      "<pattern><rule context='c:line'><let name='n' value='number(c:n)'/>"
+      "<assert id='C' test='$n mod 200 != 0'/><assert id='D' test='$n != 699'/></rule></pattern>",
+      xml);
+  EXPECT_EQ(report.evaluations, 2800u);
+  std::string seen;
+  for (const SchematronFinding& f : report.findings) seen += f.id + f.location + " ";
+  EXPECT_EQ(seen,
+            "A/inv/line[300] A/inv/line[600] B/inv/line[250] B/inv/line[500] "
+            "C/inv/line[200] C/inv/line[400] C/inv/line[600] D/inv/line[699] ");
+}
+
 TEST(RuleEvaluation, ADynamicErrorOnOneNodeOfFiveIsOneTechnicalText) {
   SchematronReport report =
       evaluate("<pattern><rule context='c:line'><assert id='INT' test='xs:integer(c:n) gt 0'/></rule></pattern>");
@@ -99,6 +119,28 @@ TEST(RuleEvaluation, QueriesCarryLetsGlobalsAndFunctions) {
   ASSERT_EQ(report.findings.size(), 2u);
   EXPECT_EQ(report.findings[0].location, "/inv/line[4]");
   EXPECT_EQ(report.findings[0].test, "not($fn-u-big($n))");
+}
+
+// A rule's lets are computed once per node for all its assertions; where that fails, each
+// assertion reports the error as its whole query (lets included) gives it, and a let that
+// shadows a global keeps its own value.
+TEST(RuleEvaluation, SharedLetsGiveTheResultsAndErrorsOfTheWholeQuery) {
+  SchematronReport report = evaluate(
+      "<let name='limit' value='10'/>"
+      "<pattern><rule context='c:line'><let name='i' value='xs:integer(c:n)'/><let name='twice' value='$i * 2'/>"
+      "<assert id='A' test='$twice gt 2'/><assert id='B' test='true()'/></rule></pattern>"
+      "<pattern><rule context='c:line[1]'><let name='limit' value='1'/>"
+      "<assert id='C' test='$limit = 1'/></rule></pattern>");
+  EXPECT_EQ(report.evaluations, 11u);
+  ASSERT_EQ(report.findings.size(), 1u);
+  EXPECT_EQ(report.findings[0].id, "A");
+  EXPECT_EQ(report.findings[0].location, "/inv/line");
+  ASSERT_EQ(report.errors.size(), 2u);
+  const std::string whole = "let $i := (xs:integer(c:n)), $twice := ($i * 2) return boolean(";
+  EXPECT_TRUE(report.errors[0].starts_with("A: FORG0001 at position 11: ")) << report.errors[0];
+  EXPECT_TRUE(report.errors[0].ends_with(" @ /inv/line[3] in " + whole + "$twice gt 2)")) << report.errors[0];
+  EXPECT_TRUE(report.errors[1].starts_with("B: FORG0001 at position 11: ")) << report.errors[1];
+  EXPECT_TRUE(report.errors[1].ends_with(" @ /inv/line[3] in " + whole + "true())")) << report.errors[1];
 }
 
 TEST(RuleEvaluation, TheRootsPrefixesAreBoundInEveryQuery) {

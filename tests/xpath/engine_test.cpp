@@ -243,6 +243,42 @@ TEST_F(Engine, NodesHaveIdentityAndPaths) {
             "/Q{urn:inv}Invoice[1]/Q{urn:cac}InvoiceLine[1]/Q{urn:cbc}ID[1]");
 }
 
+// Positions in a path count only the preceding siblings of the same kind and name: a
+// namespace, a processing-instruction target or another kind in between starts its own count.
+TEST(NodePath, CountsSiblingsOfTheSameKindAndName) {
+  xp::DocumentStore store;
+  auto doc = store.add_document(
+      "<r xmlns:x=\"urn:x\"><a/><x:a/>t<a/><?p?><!--c--><?q?><?p?><x:a/>u<a><a/></a></r>");
+  ASSERT_TRUE(doc.ok()) << doc.error();
+  xp::StaticContext sc;
+  sc.declare_namespace("x", "urn:x");
+  auto q = xp::compile(store, sc, "/r/node(), //a/a");
+  ASSERT_TRUE(q.ok());
+  auto r = xp::run(store, *q, store.document_node(*doc));
+  ASSERT_TRUE(r.ok());
+  std::string paths;
+  for (const xp::Item& item : *r) paths += xp::node_path(store, item.as_node()) + " ";
+  EXPECT_EQ(paths,
+            "/Q{}r[1]/Q{}a[1] /Q{}r[1]/Q{urn:x}a[1] /Q{}r[1]/text()[1] /Q{}r[1]/Q{}a[2] "
+            "/Q{}r[1]/processing-instruction(p)[1] /Q{}r[1]/comment()[1] "
+            "/Q{}r[1]/processing-instruction(q)[1] /Q{}r[1]/processing-instruction(p)[2] "
+            "/Q{}r[1]/Q{urn:x}a[2] /Q{}r[1]/text()[2] /Q{}r[1]/Q{}a[3] /Q{}r[1]/Q{}a[3]/Q{}a[1] ");
+}
+
+// Parts that read only the document keep their value between runs; parts that read an
+// external variable are computed for each run's value.
+TEST_F(Engine, ExternalVariablesChangeBetweenRunsBesideKeptDocumentParts) {
+  sc.declare_variable("v");
+  auto q = xp::compile(store, sc, "count(//cbc:ID) + count(//cac:InvoiceLine[cbc:ID = $v]) * 10 + $v");
+  ASSERT_TRUE(q.ok());
+  for (int v : {1, 2, 7}) {
+    const xp::Sequence value = {xp::Item::integer(v)};
+    auto r = xp::run(store, *q, store.document_node(doc), std::span<const xp::Sequence>(&value, 1));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*xp::string_value(store, r->front()), std::to_string(4 + (v <= 3 ? 10 : 0) + v)) << v;
+  }
+}
+
 TEST_F(Engine, DefaultElementNamespaceAppliesToUnprefixedNames) {
   sc.declare_namespace("", "urn:cbc");
   EXPECT_EQ(eval("count(//ID)"), "4");

@@ -3,6 +3,9 @@
 // tested on each such node. Failures become findings, engine errors technical texts.
 #include "schematron/evaluate.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <unordered_set>
 
 #include "lib/template_fill.hpp"
@@ -10,6 +13,7 @@
 #include "platform/text/utf8.hpp"
 #include "platform/xpath/xpath.hpp"
 #include "schematron/messages.hpp"
+#include "schematron/parallel.hpp"
 #include "schematron/query.hpp"
 
 namespace quorvel::schematron {
@@ -31,93 +35,283 @@ std::string rule_prefix(const SchematronRule& rule) {
   return fill("let {} return ", {bindings});
 }
 
+// Threads beside the rule thread that evaluate a rule set's queries.
+constexpr std::size_t kHelperThreads = 3;
+// A rule's nodes are tested in pieces of this many, so that a rule over every line of a
+// large invoice spreads over the threads.
+constexpr std::size_t kNodesPerTask = 256;
+
+// What testing an assertion on one piece of its rule's nodes gave.
+struct Piece {
+  std::vector<SchematronFinding> findings;
+  std::vector<std::string> errors;
+  std::uint64_t evaluations = 0;
+};
+
+// One assertion of a rule, its query and what testing it on the rule's nodes gave.
+struct AssertionRun {
+  const Assertion* assertion;
+  std::string query;
+  std::optional<xpath::Query> test;  // none: it did not compile
+  // The test alone, reading the rule's lets as values computed once per node; none when the
+  // rule's lets are not shared.
+  std::optional<xpath::Query> shared_test;
+  std::optional<std::string> compile_error;
+  std::vector<Piece> pieces;  // one per kNodesPerTask nodes, in node order
+};
+
+struct RuleRun {
+  const SchematronRule* rule;
+  std::optional<xpath::Query> context;
+  std::optional<std::string> error;  // the context did not compile or run
+  xpath::Sequence selected;
+  std::vector<xpath::NodeRef> nodes;  // the selected nodes no earlier rule of the pattern took
+  std::vector<AssertionRun> assertions;
+  // The rule's lets one query each, each reading the ones before it; empty when not shared.
+  std::vector<xpath::Query> lets;
+};
+
+enum class Verdict { holds, fails, error };
+
+// Compiling needs the store to itself, running does not: the rule thread compiles, the
+// queries run on several threads, each result is kept in its place and the places are read
+// in rule-set order, so findings and errors come out as if everything ran in sequence.
 class Evaluation {
  public:
   Evaluation(const CompiledSchema& schema, xpath::DocumentStore& store, xpath::StaticContext& context,
-             xpath::Query location_query, xpath::Item document)
-      : schema_(schema), store_(store), context_(context), location_query_(std::move(location_query)),
-        document_(std::move(document)) {}
+             xpath::Item document)
+      : schema_(schema), store_(store), context_(context), document_(std::move(document)) {}
 
   SchematronReport run() {
+    SchematronReport report;
+    std::vector<std::vector<RuleRun>> patterns;
     for (const Pattern& pattern : schema_.patterns) {
-      for (const SchematronRule& rule : pattern) report_.assertions += rule.assertions.size();
+      std::vector<RuleRun>& runs = patterns.emplace_back();
+      for (const SchematronRule& rule : pattern) {
+        report.assertions += rule.assertions.size();
+        runs.push_back(compile_context(rule));
+      }
     }
-    for (const Pattern& pattern : schema_.patterns) {
+    std::vector<RuleRun*> selections;
+    for (std::vector<RuleRun>& runs : patterns) {
+      for (RuleRun& run : runs) {
+        if (run.context) selections.push_back(&run);
+      }
+    }
+    run_tasks(selections.size(), kHelperThreads, [&](std::size_t i) { select(*selections[i]); });
+
+    struct Task {
+      RuleRun* run;
+      AssertionRun* assertion;  // nullptr: every assertion, on shared lets
+      std::size_t piece;
+    };
+    std::vector<Task> tests;
+    for (std::vector<RuleRun>& runs : patterns) {
       std::unordered_set<xpath::NodeRef, xpath::NodeRefHash> handled;
-      for (const SchematronRule& rule : pattern) run_rule(rule, handled);
+      for (RuleRun& run : runs) {
+        for (const xpath::Item& item : run.selected) {
+          if (item.is_node() && handled.insert(item.as_node()).second) run.nodes.push_back(item.as_node());
+        }
+        run.selected = {};
+        if (run.nodes.empty()) continue;
+        compile_assertions(run);
+        const std::size_t pieces = (run.nodes.size() + kNodesPerTask - 1) / kNodesPerTask;
+        for (AssertionRun& assertion : run.assertions) {
+          if (assertion.test) assertion.pieces.resize(pieces);
+        }
+        for (std::size_t piece = 0; piece < pieces; ++piece) {
+          if (!run.lets.empty()) {
+            tests.push_back({&run, nullptr, piece});
+            continue;
+          }
+          for (AssertionRun& assertion : run.assertions) {
+            if (assertion.test) tests.push_back({&run, &assertion, piece});
+          }
+        }
+      }
     }
-    return std::move(report_);
+    run_tasks(tests.size(), kHelperThreads, [&](std::size_t i) {
+      const Task& task = tests[i];
+      if (task.assertion != nullptr) {
+        test(*task.run, *task.assertion, task.piece);
+      } else {
+        test_with_shared_lets(*task.run, task.piece);
+      }
+    });
+
+    std::size_t findings = 0;
+    for (const std::vector<RuleRun>& runs : patterns) {
+      for (const RuleRun& run : runs) {
+        for (const AssertionRun& assertion : run.assertions) {
+          for (const Piece& piece : assertion.pieces) findings += piece.findings.size();
+        }
+      }
+    }
+    report.findings.reserve(findings);
+    for (std::vector<RuleRun>& runs : patterns) {
+      for (RuleRun& run : runs) {
+        if (run.error) report.errors.push_back(std::move(*run.error));
+        for (AssertionRun& assertion : run.assertions) {
+          if (assertion.compile_error) report.errors.push_back(std::move(*assertion.compile_error));
+          for (Piece& piece : assertion.pieces) {
+            report.evaluations += piece.evaluations;
+            for (std::string& error : piece.errors) report.errors.push_back(std::move(error));
+            for (SchematronFinding& finding : piece.findings) report.findings.push_back(std::move(finding));
+            piece = Piece{};
+          }
+        }
+      }
+    }
+    return report;
   }
 
  private:
-  void run_rule(const SchematronRule& rule, std::unordered_set<xpath::NodeRef, xpath::NodeRefHash>& handled) {
+  RuleRun compile_context(const SchematronRule& rule) {
+    RuleRun run{&rule, std::nullopt, std::nullopt, {}, {}, {}, {}};
     std::string joined = join_rule_context(rule.context);
     std::string query = build_query(schema_, {joined}) + joined;
     xpath::Outcome<xpath::Query> compiled = xpath::compile(store_, context_, query);
-    if (!compiled) {
-      report_.errors.push_back(fill(messages::kContextError, {rule.context, compiled.error().diagnostic()}));
-      return;
+    if (compiled) {
+      run.context = std::move(*compiled);
+    } else {
+      run.error = fill(messages::kContextError, {rule.context, compiled.error().diagnostic()});
     }
-    xpath::Outcome<xpath::Sequence> selected = xpath::run(store_, *compiled, document_);
-    if (!selected) {
-      report_.errors.push_back(fill(messages::kContextError, {rule.context, selected.error().diagnostic()}));
-      return;
-    }
-    std::vector<xpath::NodeRef> nodes;
-    for (const xpath::Item& item : *selected) {
-      if (item.is_node() && handled.insert(item.as_node()).second) nodes.push_back(item.as_node());
-    }
-    if (nodes.empty()) return;
+    return run;
+  }
 
+  void select(RuleRun& run) const {
+    xpath::Outcome<xpath::Sequence> selected = xpath::run(store_, *run.context, document_);
+    if (selected) {
+      run.selected = std::move(*selected);
+    } else {
+      run.error = fill(messages::kContextError, {run.rule->context, selected.error().diagnostic()});
+    }
+  }
+
+  void compile_assertions(RuleRun& run) {
+    const SchematronRule& rule = *run.rule;
     std::string lets = rule_prefix(rule);
     for (const Assertion& assertion : rule.assertions) {
       std::vector<std::string_view> expressions = {assertion.test};
       for (const SchemaVariable& let : rule.lets) expressions.push_back(let.value);
-      std::string test_query = build_query(schema_, expressions) + lets + fill("boolean({})", {assertion.test});
-      xpath::Outcome<xpath::Query> test = xpath::compile(store_, context_, test_query);
-      if (!test) {
-        report_.errors.push_back(
+      AssertionRun& out = run.assertions.emplace_back();
+      out.assertion = &assertion;
+      out.query = build_query(schema_, expressions) + lets + fill("boolean({})", {assertion.test});
+      xpath::Outcome<xpath::Query> test = xpath::compile(store_, context_, out.query);
+      if (test) {
+        out.test = std::move(*test);
+      } else {
+        out.compile_error =
             fill(messages::kCompileError, {assertion.id, test.error().diagnostic(),
-                                           platform::text::cut_code_points(test_query, kCompileErrorQueryLimit)}));
-        continue;
+                                           platform::text::cut_code_points(out.query, kCompileErrorQueryLimit)});
       }
-      for (const xpath::NodeRef& node : nodes) {
-        ++report_.evaluations;
-        xpath::Outcome<xpath::Sequence> result = xpath::run(store_, *test, xpath::Item::node(node));
-        std::optional<xpath::Error> failure;
-        if (result) {
-          xpath::Outcome<bool> holds = xpath::effective_boolean_value(store_, *result);
-          if (holds && *holds) continue;
-          if (!holds) failure = holds.error();
-        } else {
-          failure = result.error();
-        }
-        std::string location = location_of(node);
-        if (failure) {
-          report_.errors.push_back(fill(messages::kEvaluationError,
-                                        {assertion.id, failure->diagnostic(), location,
-                                         platform::text::cut_code_points(test_query, kEvaluationErrorQueryLimit)}));
-        } else {
-          report_.findings.push_back({assertion.id, assertion.flag, assertion.message, location, assertion.test});
-        }
-      }
+    }
+    if (!rule.lets.empty()) share_lets(run);
+  }
+
+  // Lets are shared when each can be its own query: their names distinct and unlike every
+  // global name (a let shadowing a global would be read as the global), and no clock read
+  // (one run sees one current time).
+  void share_lets(RuleRun& run) {
+    const SchematronRule& rule = *run.rule;
+    std::unordered_set<std::string_view> taken;
+    for (const SchemaVariable& v : schema_.variables) taken.insert(v.name);
+    for (const SchemaFunction& f : schema_.functions) taken.insert(f.item_name);
+    auto reads_clock = [](std::string_view text) { return text.find("current-") != std::string_view::npos; };
+    xpath::StaticContext with_lets = context_;
+    std::vector<xpath::Query> lets;
+    for (const SchemaVariable& let : rule.lets) {
+      if (!taken.insert(let.name).second || reads_clock(let.value)) return;
+      xpath::Outcome<xpath::Query> value =
+          xpath::compile(store_, with_lets, build_query(schema_, {let.value}) + fill("({})", {let.value}));
+      if (!value) return;
+      lets.push_back(std::move(*value));
+      with_lets.declare_variable(let.name);
+    }
+    for (AssertionRun& out : run.assertions) {
+      if (!out.test || reads_clock(out.assertion->test)) continue;
+      const std::string& test = out.assertion->test;
+      xpath::Outcome<xpath::Query> alone =
+          xpath::compile(store_, with_lets, build_query(schema_, {test}) + fill("boolean({})", {test}));
+      if (alone) out.shared_test = std::move(*alone);
+    }
+    run.lets = std::move(lets);
+  }
+
+  Verdict judge(const xpath::Query& query, const xpath::NodeRef& node, std::span<const xpath::Sequence> lets,
+                std::optional<xpath::Error>& failure) const {
+    xpath::Outcome<xpath::Sequence> result = xpath::run(store_, query, xpath::Item::node(node), lets);
+    if (!result) {
+      failure = result.error();
+      return Verdict::error;
+    }
+    xpath::Outcome<bool> holds = xpath::effective_boolean_value(store_, *result);
+    if (!holds) {
+      failure = holds.error();
+      return Verdict::error;
+    }
+    return *holds ? Verdict::holds : Verdict::fails;
+  }
+
+  void record(const AssertionRun& out, Piece& piece, const xpath::NodeRef& node,
+              const std::optional<xpath::Error>& failure) const {
+    const Assertion& assertion = *out.assertion;
+    std::string location = readable_location(xpath::node_path(store_, node));
+    if (failure) {
+      piece.errors.push_back(fill(messages::kEvaluationError,
+                                {assertion.id, failure->diagnostic(), location,
+                                 platform::text::cut_code_points(out.query, kEvaluationErrorQueryLimit)}));
+    } else {
+      piece.findings.push_back({assertion.id, assertion.flag, assertion.message, location, assertion.test});
     }
   }
 
-  std::string location_of(const xpath::NodeRef& node) {
-    xpath::Outcome<xpath::Sequence> path = xpath::run(store_, location_query_, xpath::Item::node(node));
-    if (!path || path->empty()) return {};
-    xpath::Outcome<std::string> text = xpath::string_value(store_, path->front());
-    if (!text) return {};
-    return readable_location(*text);
+  static std::span<const xpath::NodeRef> nodes_of(const RuleRun& run, std::size_t piece) {
+    const std::size_t begin = piece * kNodesPerTask;
+    return std::span<const xpath::NodeRef>(run.nodes).subspan(begin, std::min(kNodesPerTask, run.nodes.size() - begin));
+  }
+
+  void test(const RuleRun& run, AssertionRun& out, std::size_t piece) const {
+    Piece& into = out.pieces[piece];
+    for (const xpath::NodeRef& node : nodes_of(run, piece)) {
+      ++into.evaluations;
+      std::optional<xpath::Error> failure;
+      if (judge(*out.test, node, {}, failure) != Verdict::holds) record(out, into, node, failure);
+    }
+  }
+
+  // Per node the lets once, then every assertion on their values. Whatever goes wrong there
+  // is left to the assertion's whole query, whose error then reads exactly as without sharing.
+  void test_with_shared_lets(RuleRun& run, std::size_t piece) const {
+    std::vector<xpath::Sequence> values;
+    for (const xpath::NodeRef& node : nodes_of(run, piece)) {
+      values.clear();
+      for (const xpath::Query& let : run.lets) {
+        xpath::Outcome<xpath::Sequence> value = xpath::run(store_, let, xpath::Item::node(node), values);
+        if (!value) break;
+        values.push_back(std::move(*value));
+      }
+      const bool lets_ok = values.size() == run.lets.size();
+      for (AssertionRun& out : run.assertions) {
+        if (!out.test) continue;
+        Piece& into = out.pieces[piece];
+        ++into.evaluations;
+        std::optional<xpath::Error> failure;
+        Verdict verdict = Verdict::error;
+        if (lets_ok && out.shared_test) verdict = judge(*out.shared_test, node, values, failure);
+        if (verdict == Verdict::error) {
+          failure.reset();
+          verdict = judge(*out.test, node, {}, failure);
+        }
+        if (verdict != Verdict::holds) record(out, into, node, failure);
+      }
+    }
   }
 
   const CompiledSchema& schema_;
   xpath::DocumentStore& store_;
   xpath::StaticContext& context_;
-  xpath::Query location_query_;
   xpath::Item document_;
-  SchematronReport report_;
 };
 
 }  // namespace
@@ -132,10 +326,7 @@ Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::stri
   xpath::StaticContext context;
   for (const SchemaNamespace& ns : schema.namespaces) context.declare_namespace(ns.prefix, ns.uri);
   context.declare_namespace("xs", kXsNamespace);
-  xpath::Outcome<xpath::Query> location_query = xpath::compile(store, context, "path(.)");
-  if (!location_query) return make_error(location_query.error().diagnostic());
-
-  return Evaluation(schema, store, context, std::move(*location_query), std::move(*document)).run();
+  return Evaluation(schema, store, context, std::move(*document)).run();
 }
 
 }  // namespace quorvel::schematron

@@ -451,17 +451,7 @@ std::string node_path(const DocumentStore& store, const NodeRef& node) {
   for (; n != 0 && n != xmltree::kNoNode; n = d.parent(n)) {
     {
       const NodeKind k = d.kind(n);
-      std::size_t pos = 1;
-      const NodeId parent = d.parent(n);
-      for (NodeId s = d.first_child(parent); s != n && s != xmltree::kNoNode; s = d.next_sibling(s)) {
-        if (d.kind(s) != k) continue;
-        if (k == NodeKind::element &&
-            (d.local_name_id(s) != d.local_name_id(n) || d.namespace_id(s) != d.namespace_id(n))) {
-          continue;
-        }
-        if (k == NodeKind::processing_instruction && d.local_name_id(s) != d.local_name_id(n)) continue;
-        ++pos;
-      }
+      const std::uint32_t pos = store.sibling_rank(node.doc, n);
       const std::string p = "[" + std::to_string(pos) + "]";
       switch (k) {
         case NodeKind::element:
