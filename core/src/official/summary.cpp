@@ -4,10 +4,16 @@
 #include "official/messages.hpp"
 
 namespace quorvel::official {
+namespace {
 
-FindingSummary summarize_findings(const Findings& findings) {
+const Finding& entry(const Finding& finding) { return finding; }
+const Finding& entry(const Finding* finding) { return *finding; }
+
+template <class List>
+FindingSummary summarize(const List& findings) {
   FindingSummary summary;
-  for (const Finding& finding : findings) {
+  for (const auto& item : findings) {
+    const Finding& finding = entry(item);
     if (finding.severity == "error") ++summary.errors;
     else if (finding.severity == "warning") ++summary.warnings;
     else if (finding.severity == "info") ++summary.infos;
@@ -16,5 +22,11 @@ FindingSummary summarize_findings(const Findings& findings) {
   summary.ruleSet = std::string(messages::kScope);
   return summary;
 }
+
+}  // namespace
+
+FindingSummary summarize_findings(const Findings& findings) { return summarize(findings); }
+
+FindingSummary summarize_findings(const std::vector<const Finding*>& findings) { return summarize(findings); }
 
 }  // namespace quorvel::official

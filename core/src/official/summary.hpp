@@ -20,5 +20,6 @@ struct FindingSummary {
 };
 
 FindingSummary summarize_findings(const Findings& findings);
+FindingSummary summarize_findings(const std::vector<const Finding*>& findings);
 
 }  // namespace quorvel::official
