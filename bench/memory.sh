@@ -21,8 +21,9 @@ gen_attributes() {
   python3 - "$1" "$corpus/scale/ubl-lines-00100.xml" <<'EOF'
 import sys
 text = open(sys.argv[2]).read()
-attributes = ''.join(' u%d=""' % i for i in range(1900000))
-text = text.replace('<cbc:Note>', '<cbc:Note' + attributes + '>', 1)
+# libxml2 takes at most 256 attributes per element: 7,600 notes with 250 each.
+note = '<cbc:Note' + ''.join(' u%d=""' % i for i in range(250)) + '>x</cbc:Note>\n'
+text = text.replace('<cbc:Note>', note * 7600 + '<cbc:Note>', 1)
 open(sys.argv[1], 'w').write(text)
 EOF
 }
@@ -34,8 +35,7 @@ start = text.index('<ram:IncludedSupplyChainTradeLineItem>')
 end = text.rindex('</ram:IncludedSupplyChainTradeLineItem>') + len('</ram:IncludedSupplyChainTradeLineItem>')
 item = ('<ram:IncludedSupplyChainTradeLineItem><ram:AssociatedDocumentLineDocument><ram:LineID>%d</ram:LineID>'
         '<ram:ParentLineID>%d</ram:ParentLineID></ram:AssociatedDocumentLineDocument>'
-        '<ram:SpecifiedTradeProduct><ram:Name>x</ram:Name></ram:SpecifiedTradeProduct>'
-        '</ram:IncludedSupplyChainTradeLineItem>\n')
+        '</ram:IncludedSupplyChainTradeLineItem>')
 lines = '<ram:IncludedSupplyChainTradeLineItem><ram:AssociatedDocumentLineDocument><ram:LineID>0</ram:LineID></ram:AssociatedDocumentLineDocument></ram:IncludedSupplyChainTradeLineItem>\n'
 lines += ''.join(item % (i, i - 1) for i in range(1, 300000))
 open(sys.argv[1], 'w').write(text[:start] + lines + text[end:])

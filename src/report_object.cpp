@@ -33,6 +33,23 @@ void write_findings(std::string& out, const ListedFindings& findings) {
   out += ']';
 }
 
+// Room for the whole text, so that the output is never copied while it grows: each
+// listed finding is written twice (object and text row), the invoice number up to four
+// times (title, summary, text), the XML text once; a quarter more for escapes. Room that
+// is not written to costs no memory.
+std::size_t expected_size(const TechnicalReport& technical, bool xml_text) {
+  constexpr std::size_t kFrame = 64 * 1024;
+  constexpr std::size_t kPerFinding = 200;
+  std::size_t size = kFrame;
+  for (const Finding* finding : technical.findings) {
+    size += kPerFinding + 2 * (finding->message.size() + finding->rule.size()) + finding->layer.size() +
+            (finding->hint ? finding->hint->size() : 0);
+  }
+  if (technical.invoice && technical.invoice->number) size += 4 * technical.invoice->number->size();
+  if (xml_text) size += technical.xml_text().value_or("").size();
+  return size + size / 4;
+}
+
 }  // namespace
 
 void write_report(std::string& out, const TechnicalReport& technical, bool xml_text,
@@ -65,6 +82,7 @@ void write_report(std::string& out, const TechnicalReport& technical, bool xml_t
   }
 
   // The tree's keys and the streamed ones merged in byte order.
+  out.reserve(out.size() + expected_size(technical, xml_text));
   out += '{';
   bool first = true;
   auto key = [&](std::string_view name) {

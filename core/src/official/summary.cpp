@@ -6,14 +6,10 @@
 namespace quorvel::official {
 namespace {
 
-const Finding& entry(const Finding& finding) { return finding; }
-const Finding& entry(const Finding* finding) { return *finding; }
-
-template <class List>
-FindingSummary summarize(const List& findings) {
+template <class Range>
+FindingSummary summarize(const Range& findings) {
   FindingSummary summary;
-  for (const auto& item : findings) {
-    const Finding& finding = entry(item);
+  for (const Finding& finding : findings) {
     if (finding.severity == "error") ++summary.errors;
     else if (finding.severity == "warning") ++summary.warnings;
     else if (finding.severity == "info") ++summary.infos;
@@ -27,6 +23,8 @@ FindingSummary summarize(const List& findings) {
 
 FindingSummary summarize_findings(const Findings& findings) { return summarize(findings); }
 
-FindingSummary summarize_findings(const std::vector<const Finding*>& findings) { return summarize(findings); }
+FindingSummary summarize_findings(const std::vector<const Finding*>& findings) {
+  return summarize(findings | std::views::transform([](const Finding* finding) -> const Finding& { return *finding; }));
+}
 
 }  // namespace quorvel::official
