@@ -35,6 +35,7 @@ Findings merge_findings(Findings own, Findings official_findings, const official
   // An own "BR-DE-" finding has no official counterpart to take its place when the
   // XRechnung rule set gave no report (failed or not applicable), so it stays listed.
   const bool keep_br_de = !xrechnung_reported(outcome);
+  merged.reserve(own.size() + official_findings.size());
   std::map<std::string, std::string, std::less<>> own_messages;
   for (Finding& finding : own) {
     bool kept = !is_own_rule_with_official_twin(finding.rule) || (keep_br_de && finding.rule.starts_with("BR-DE-"));

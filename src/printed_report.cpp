@@ -1,15 +1,19 @@
-// build_output: a flatter, reader-facing form of the technical report. Every read is
-// lenient, so a missing or mistyped value becomes its fixed default, never a failure.
+// build_output: a flatter, reader-facing form of the technical report. Every read of its
+// tree is lenient, so a missing or mistyped value becomes its fixed default, never a
+// failure; the invoice summary is read from the model.
 #include "printed_report.hpp"
 
 #include "json_read.hpp"
 #include "messages.hpp"
+#include "platform/json/json.hpp"
 #include "ubl/labels.hpp"
 
 namespace quorvel::app {
 namespace {
 
 using nlohmann::json;
+using platform::json::json_optional;
+using platform::json::json_string;
 
 struct Answers {
   bool xml_check_passed;
@@ -39,57 +43,73 @@ json result_object(const json& conformance) {
   return result;
 }
 
-json invoice_summary(const json& invoice) {
-  json summary = json::object();
-  summary["number"] = text_or_null(lookup(invoice, "number"));
-  summary["issueDate"] = text_or_null(lookup(invoice, "issueDate"));
-  summary["dueDate"] = text_or_null(lookup(invoice, {"payment", "dueDate"}));
-  summary["typeCode"] = text_or_null(lookup(invoice, "typeCode"));
-  summary["currency"] = text_or_null(lookup(invoice, "currency"));
-  summary["buyerReference"] = text_or_null(lookup(invoice, "buyerReference"));
-  summary["orderReference"] = text_or_null(lookup(invoice, "orderRef"));
-  summary["format"] = lookup(invoice, {"format", "label"});
-  summary["profile"] = lookup(invoice, {"format", "profile"});
-  summary["seller"] = party_summary(lookup(invoice, "seller"));
-  summary["buyer"] = party_summary(lookup(invoice, "buyer"));
-  const json& totals = lookup(invoice, "totals");
-  json printed_totals = json::object();
-  printed_totals["net"] = text_or_null(lookup(totals, "taxExclusive"));
-  printed_totals["tax"] = text_or_null(lookup(totals, "taxTotal"));
-  printed_totals["gross"] = text_or_null(lookup(totals, "taxInclusive"));
-  printed_totals["payable"] = text_or_null(lookup(totals, "payable"));
-  summary["totals"] = std::move(printed_totals);
-  const json& lines = lookup(invoice, "lines");
-  summary["lineCount"] = static_cast<std::uint64_t>(lines.is_array() ? lines.size() : 0);
-  return summary;
+json summary_text(const ubl::OptText& text) {
+  return (text && !text->empty()) ? json_string(*text) : json(nullptr);
 }
 
-json printed_findings(const json& findings) {
-  if (!findings.is_array()) return findings;
-  json printed = json::array();
-  for (const json& finding : findings) {
-    json copy = finding;
-    if (auto bt = text_of(lookup(finding, "bt"))) {
-      std::string_view label = ubl::bt_label(*bt);
-      if (!label.empty()) copy["btLabel"] = std::string(label);
-    }
-    printed.push_back(std::move(copy));
-  }
-  return printed;
+json identifier_value(const std::optional<ubl::Identifier>& identifier) {
+  return (identifier && !identifier->value.empty()) ? json_string(identifier->value) : json(nullptr);
 }
 
 }  // namespace
 
-json party_summary(const json& party) {
+json party_summary(const ubl::Party& party) {
   json summary = json::object();
-  summary["name"] = text_or_null(lookup(party, "name"));
-  summary["vatId"] = text_or_null(lookup(party, "vatId"));
-  summary["email"] = text_or_null(lookup(party, {"contact", "email"}));
-  summary["country"] = text_or_null(lookup(party, {"address", "country"}));
-  summary["contactName"] = text_or_null(lookup(party, {"contact", "name"}));
-  summary["endpoint"] = text_or_null(lookup(party, {"endpoint", "value"}));
-  summary["postcode"] = text_or_null(lookup(party, {"address", "postcode"}));
+  summary["name"] = summary_text(party.name);
+  summary["vatId"] = summary_text(party.vatId);
+  summary["email"] = summary_text(party.contact.email);
+  summary["country"] = summary_text(party.address.country);
+  summary["contactName"] = summary_text(party.contact.name);
+  summary["endpoint"] = identifier_value(party.endpoint);
+  summary["postcode"] = summary_text(party.address.postcode);
   return summary;
+}
+
+json invoice_summary(const ubl::Invoice& invoice) {
+  json summary = json::object();
+  summary["number"] = summary_text(invoice.number);
+  summary["issueDate"] = summary_text(invoice.issueDate);
+  summary["dueDate"] = summary_text(invoice.payment.dueDate);
+  summary["typeCode"] = summary_text(invoice.typeCode);
+  summary["currency"] = summary_text(invoice.currency);
+  summary["buyerReference"] = summary_text(invoice.buyerReference);
+  summary["orderReference"] = summary_text(invoice.orderRef);
+  summary["format"] = json_string(invoice.format.label);
+  summary["profile"] = json_optional(invoice.format.profile);
+  summary["seller"] = party_summary(invoice.seller);
+  summary["buyer"] = party_summary(invoice.buyer);
+  json printed_totals = json::object();
+  printed_totals["net"] = summary_text(invoice.totals.taxExclusive);
+  printed_totals["tax"] = summary_text(invoice.totals.taxTotal);
+  printed_totals["gross"] = summary_text(invoice.totals.taxInclusive);
+  printed_totals["payable"] = summary_text(invoice.totals.payable);
+  summary["totals"] = std::move(printed_totals);
+  summary["lineCount"] = static_cast<std::uint64_t>(invoice.lines.size());
+  return summary;
+}
+
+void append_printed_finding(std::string& out, const Finding& finding) {
+  using platform::json::append_json_string;
+  auto member = [&out](std::string_view key, std::string_view value) {
+    out += key;
+    append_json_string(out, value);
+  };
+  out += '{';
+  if (finding.bt) {
+    member("\"bt\":", *finding.bt);
+    std::string_view label = ubl::bt_label(*finding.bt);
+    if (!label.empty()) member(",\"btLabel\":", label);
+    out += ',';
+  }
+  if (finding.hint) {
+    member("\"hint\":", *finding.hint);
+    out += ',';
+  }
+  member("\"layer\":", finding.layer);
+  member(",\"message\":", finding.message);
+  member(",\"rule\":", finding.rule);
+  member(",\"severity\":", finding.severity);
+  out += '}';
 }
 
 json file_entries(const json& pdf_part, const json& xml_part) {
@@ -108,9 +128,8 @@ json file_entries(const json& pdf_part, const json& xml_part) {
   return entries;
 }
 
-json build_output(const json& report, bool xml_text) {
+json build_output(const json& report, const ubl::Invoice* invoice) {
   const json& conformance = lookup(report, "conformance");
-  const json& invoice = lookup(report, "invoice");
   json out = json::object();
   out["title"] = lookup(report, "title");
   out["kind"] = lookup(report, "kind");
@@ -119,10 +138,8 @@ json build_output(const json& report, bool xml_text) {
   out["result"] = result_object(conformance);
   out["checks"] = lookup(conformance, "checks");
   out["summary"] = lookup(report, "summary");
-  out["findings"] = printed_findings(lookup(report, "findings"));
   out["ruleSets"] = lookup(report, {"official", "ruleSets"});
-  out["invoice"] = invoice.is_null() ? json(nullptr) : invoice_summary(invoice);
-  if (xml_text) out["xmlText"] = lookup(report, {"xml", "text"});
+  out["invoice"] = invoice ? invoice_summary(*invoice) : json(nullptr);
   return out;
 }
 

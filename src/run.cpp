@@ -131,8 +131,10 @@ int run(std::vector<std::string> args) {
   if (xml) load_xml_input(inputs, std::move(xml->record), std::move(xml->bytes));
   if (pdf) load_pdf_input(inputs, std::move(pdf->record), std::move(pdf->bytes));
 
-  nlohmann::json technical = build_technical_report(inputs);
-  print_json(complete_report(technical, options.xml_text, compare_for_run(inputs, pages)));
+  TechnicalReport technical = build_technical_report(inputs);
+  std::string report;
+  write_report(report, technical, options.xml_text, compare_for_run(inputs, pages));
+  print_line(report);
   return 0;
 }
 

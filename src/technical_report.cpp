@@ -1,11 +1,11 @@
 // build_technical_report: the findings of the analysis, the XML error and the PDF
-// container in one list, the verdict, the counts and the parts, as one JSON tree.
+// container in one list of references, the verdict, the counts and the small parts as a
+// JSON tree.
 #include "technical_report.hpp"
 
 #include <algorithm>
 
 #include "conformance/conformance.hpp"
-#include "invoice_json.hpp"
 #include "messages.hpp"
 #include "official/summary.hpp"
 #include "pdfa/container.hpp"
@@ -110,15 +110,9 @@ json pdf_object(const PdfPart& part) {
   return object;
 }
 
-json xml_object(const XmlPart& part, const std::optional<XmlAnalysis>& analysis) {
+json xml_object(const XmlPart& part) {
   json object = file_part(part.record);
   object["source"] = json_string(part.source);
-  if (analysis) {
-    object["text"] = json_string(analysis->text);
-  } else {
-    std::string_view prefix = std::string_view(part.bytes).substr(0, kRawTextLimit);
-    object["text"] = platform::text::utf8_lossy(prefix);
-  }
   return object;
 }
 
@@ -137,15 +131,10 @@ std::string input_kind(const CheckInputs& inputs) {
   return inputs.xml->source == "embedded" ? "zugferd" : "pair";
 }
 
-json finding_to_json(const Finding& finding) {
-  json object = json::object();
-  object["severity"] = json_string(finding.severity);
-  object["rule"] = json_string(finding.rule);
-  object["layer"] = json_string(finding.layer);
-  if (finding.bt) object["bt"] = json_string(*finding.bt);
-  object["message"] = json_string(finding.message);
-  if (finding.hint) object["hint"] = json_string(*finding.hint);
-  return object;
+std::optional<std::string_view> TechnicalReport::xml_text() const {
+  if (analysedText) return *analysedText;
+  if (rawText) return *rawText;
+  return std::nullopt;
 }
 
 json pdf_info_to_json(const pdf::PdfInfo& info) {
@@ -174,13 +163,13 @@ json pdf_info_to_json(const pdf::PdfInfo& info) {
   return object;
 }
 
-json assemble_technical_report(const CheckInputs& inputs, const Findings& container) {
-  Findings listed;
-  if (inputs.analysis) listed = inputs.analysis->findings;
-  if (inputs.xmlError) push_finding(listed, "error", "XML", "Format", std::nullopt, *inputs.xmlError);
+TechnicalReport assemble_technical_report(const CheckInputs& inputs, Findings container) {
+  TechnicalReport report;
+  Findings& added = report.added;
+  if (inputs.xmlError) push_finding(added, "error", "XML", "Format", std::nullopt, *inputs.xmlError);
   // A PDF given alone that could not be read must not leave an "ok" summary behind.
   if (inputs.pdf && inputs.pdf->error && !inputs.xml) {
-    push_finding(listed, "error", "PDF", "Format", std::nullopt, *inputs.pdf->error);
+    push_finding(added, "error", "PDF", "Format", std::nullopt, *inputs.pdf->error);
   }
 
   std::string kind = input_kind(inputs);
@@ -193,28 +182,38 @@ json assemble_technical_report(const CheckInputs& inputs, const Findings& contai
   conformance::ConformanceResult verdict =
       conformance::evaluate_conformance(kind, facts ? &*facts : nullptr, inputs.xmlError, info, container);
 
-  listed.insert(listed.end(), container.begin(), container.end());
-  listed.erase(std::remove_if(listed.begin(), listed.end(), [](const Finding& f) { return f.rule == "OK"; }),
-               listed.end());
-  json findings = json::array();
-  for (const Finding& finding : listed) findings.push_back(finding_to_json(finding));
+  added.insert(added.end(), std::make_move_iterator(container.begin()), std::make_move_iterator(container.end()));
+  ListedFindings& listed = report.findings;
+  auto list = [&listed](const Finding& finding) {
+    if (finding.rule != "OK") listed.push_back(&finding);
+  };
+  if (inputs.analysis) {
+    listed.reserve(inputs.analysis->findings.size() + added.size());
+    for (const Finding& finding : inputs.analysis->findings) list(finding);
+  }
+  for (const Finding& finding : added) list(finding);
 
-  json report = json::object();
-  report["title"] = json_string(title_of(inputs));
-  report["kind"] = kind;
-  report["pdf"] = inputs.pdf ? pdf_object(*inputs.pdf) : json(nullptr);
-  report["xml"] = inputs.xml ? xml_object(*inputs.xml, inputs.analysis) : json(nullptr);
-  report["invoice"] = inputs.analysis ? invoice_to_json(inputs.analysis->invoice) : json(nullptr);
-  report["summary"] = summary_to_json(official::summarize_findings(listed));
-  report["findings"] = std::move(findings);
-  report["conformance"] = conformance_to_json(verdict);
-  report["official"] = inputs.analysis ? official_to_json(inputs.analysis->official) : json(nullptr);
-  report["xmlError"] = json_optional(inputs.xmlError);
-  report["pairNote"] = json_optional(inputs.pairNote);
+  json& tree = report.tree;
+  tree = json::object();
+  tree["title"] = json_string(title_of(inputs));
+  tree["kind"] = kind;
+  tree["pdf"] = inputs.pdf ? pdf_object(*inputs.pdf) : json(nullptr);
+  tree["xml"] = inputs.xml ? xml_object(*inputs.xml) : json(nullptr);
+  tree["summary"] = summary_to_json(official::summarize_findings(listed));
+  tree["conformance"] = conformance_to_json(verdict);
+  tree["official"] = inputs.analysis ? official_to_json(inputs.analysis->official) : json(nullptr);
+  tree["xmlError"] = json_optional(inputs.xmlError);
+  tree["pairNote"] = json_optional(inputs.pairNote);
+  if (inputs.analysis) {
+    report.invoice = &inputs.analysis->invoice;
+    report.analysedText = &inputs.analysis->text;
+  } else if (inputs.xml) {
+    report.rawText = platform::text::utf8_lossy(std::string_view(inputs.xml->bytes).substr(0, kRawTextLimit));
+  }
   return report;
 }
 
-json build_technical_report(const CheckInputs& inputs) {
+TechnicalReport build_technical_report(const CheckInputs& inputs) {
   Findings container;
   if (needs_container_findings(inputs)) {
     std::optional<std::string> profile;
@@ -225,7 +224,7 @@ json build_technical_report(const CheckInputs& inputs) {
     }
     container = pdfa::container_findings(*inputs.pdf->info, profile, standard);
   }
-  return assemble_technical_report(inputs, container);
+  return assemble_technical_report(inputs, std::move(container));
 }
 
 }  // namespace quorvel::app

@@ -2,12 +2,11 @@
 // findings, comparison, rule sets and the disclaimer, each value written as it stands.
 #include "text_report.hpp"
 
-#include <vector>
-
 #include "compare_output.hpp"
 #include "json_read.hpp"
 #include "lib/template_fill.hpp"
 #include "messages.hpp"
+#include "platform/json/json.hpp"
 #include "version.hpp"
 
 namespace quorvel::app {
@@ -35,6 +34,22 @@ constexpr std::string_view kRuleSets = "Regelstand: {}";
 constexpr std::string_view kMissing = "–";
 constexpr std::string_view kEmbedded = " (eingebettet)";
 
+// Writes the report line by line, a line feed between two lines.
+class Lines {
+ public:
+  explicit Lines(TextOut& out) : out_(out) {}
+  void add(std::string_view line) {
+    if (!first_) out_.put("\n");
+    first_ = false;
+    out_.put(line);
+  }
+  void blank() { add({}); }
+
+ private:
+  TextOut& out_;
+  bool first_ = true;
+};
+
 std::string_view marker(const json& status) {
   std::string_view text = text_or_empty(status);
   if (text == "ok") return "[OK]    ";
@@ -43,8 +58,7 @@ std::string_view marker(const json& status) {
   return "[--]    ";
 }
 
-std::string_view severity_label(const json& severity) {
-  std::string_view text = text_or_empty(severity);
+std::string_view severity_label(std::string_view text) {
   if (text == "error") return "Fehler";
   if (text == "warning") return "Hinweis";
   return "Info";
@@ -66,58 +80,54 @@ std::string file_line(const json& files) {
   return fill(kFiles, {names});
 }
 
-void invoice_lines(const json& invoice, std::vector<std::string>& lines) {
+void invoice_lines(const json& invoice, Lines& lines) {
   const json& seller = lookup(invoice, "seller");
   auto vat = text_of(lookup(seller, "vatId"));
-  lines.push_back(fill(kInvoice, {text_or_dash(lookup(invoice, "number")), text_or_dash(lookup(invoice, "issueDate"))}));
-  lines.push_back(fill(kSeller, {text_or_dash(lookup(seller, "name")), vat ? fill(kSellerVat, {*vat}) : std::string()}));
-  lines.push_back(fill(kBuyer, {text_or_dash(lookup(invoice, {"buyer", "name"}))}));
-  lines.push_back(fill(kPayable, {text_or_dash(lookup(invoice, {"totals", "payable"})),
-                                  text_or_empty(lookup(invoice, "currency"))}));
-  lines.push_back(fill(kFormat, {text_or_dash(lookup(invoice, "format"))}));
+  lines.add(fill(kInvoice, {text_or_dash(lookup(invoice, "number")), text_or_dash(lookup(invoice, "issueDate"))}));
+  lines.add(fill(kSeller, {text_or_dash(lookup(seller, "name")), vat ? fill(kSellerVat, {*vat}) : std::string()}));
+  lines.add(fill(kBuyer, {text_or_dash(lookup(invoice, {"buyer", "name"}))}));
+  lines.add(fill(kPayable, {text_or_dash(lookup(invoice, {"totals", "payable"})),
+                            text_or_empty(lookup(invoice, "currency"))}));
+  lines.add(fill(kFormat, {text_or_dash(lookup(invoice, "format"))}));
 }
 
-bool is_listed_finding(const json& finding) { return text_of(lookup(finding, "rule")) != "OK"; }
+bool is_listed_finding(const Finding& finding) { return finding.rule != "OK"; }
 
-void finding_lines(const json& findings, std::vector<std::string>& lines) {
-  if (!findings.is_array()) return;
+void finding_lines(const ListedFindings& findings, Lines& lines) {
   std::size_t listed = 0;
-  for (const json& finding : findings) listed += is_listed_finding(finding) ? 1 : 0;
+  for (const Finding* finding : findings) listed += is_listed_finding(*finding) ? 1 : 0;
   if (listed == 0) return;
-  lines.emplace_back();
-  lines.push_back(fill(kFindings, {std::to_string(listed)}));
-  for (const json& finding : findings) {
-    if (!is_listed_finding(finding)) continue;
-    auto bt = text_of(lookup(finding, "bt"));
-    lines.push_back(fill(kFindingRow, {severity_label(lookup(finding, "severity")), text_or_empty(lookup(finding, "rule")),
-                                       bt ? " (" + std::string(*bt) + ")" : std::string(),
-                                       text_or_empty(lookup(finding, "message"))}));
+  lines.blank();
+  lines.add(fill(kFindings, {std::to_string(listed)}));
+  for (const Finding* finding : findings) {
+    if (!is_listed_finding(*finding)) continue;
+    lines.add(fill(kFindingRow, {severity_label(finding->severity), finding->rule,
+                                 finding->bt ? " (" + *finding->bt + ")" : std::string(), finding->message}));
   }
 }
 
-void compare_lines(const json& compare, std::vector<std::string>& lines) {
+void compare_lines(const json& compare, Lines& lines) {
   json view = build_compare_view(compare);
-  lines.emplace_back();
-  lines.push_back(fill(kCompare, {text_or_empty(lookup(view, "head"))}));
-  lines.emplace_back(text_or_empty(lookup(view, "text")));
+  lines.blank();
+  lines.add(fill(kCompare, {text_or_empty(lookup(view, "head"))}));
+  lines.add(text_or_empty(lookup(view, "text")));
   const json& items = lookup(compare, "items");
   if (items.is_array()) {
     const json& labels = lookup(view, "statusLabels");
     for (const json& item : items) {
       std::string_view status = text_or_empty(lookup(item, "status"));
       if (text_of(lookup(item, "status")) == "found") continue;
-      lines.push_back(fill(kCompareRow, {text_or_empty(lookup(item, "bt")), text_or_empty(lookup(item, "label")),
-                                         is_true(lookup(item, "important")) ? " *" : "",
-                                         text_or_empty(lookup(item, "xmlValue")),
-                                         text_or_empty(lookup(labels, status))}));
+      lines.add(fill(kCompareRow, {text_or_empty(lookup(item, "bt")), text_or_empty(lookup(item, "label")),
+                                   is_true(lookup(item, "important")) ? " *" : "",
+                                   text_or_empty(lookup(item, "xmlValue")), text_or_empty(lookup(labels, status))}));
     }
   }
-  lines.emplace_back(text_or_empty(lookup(view, "graphicNote")));
+  lines.add(text_or_empty(lookup(view, "graphicNote")));
   std::string_view star = text_or_empty(lookup(view, "starNote"));
-  if (!star.empty()) lines.emplace_back(star);
+  if (!star.empty()) lines.add(star);
 }
 
-void rule_set_lines(const json& rule_sets, std::vector<std::string>& lines) {
+void rule_set_lines(const json& rule_sets, Lines& lines) {
   if (!rule_sets.is_array() || rule_sets.empty()) return;
   std::string joined;
   bool first = true;
@@ -128,46 +138,54 @@ void rule_set_lines(const json& rule_sets, std::vector<std::string>& lines) {
     first = false;
     joined += *text;
   }
-  lines.emplace_back();
-  lines.push_back(fill(kRuleSets, {joined}));
+  lines.blank();
+  lines.add(fill(kRuleSets, {joined}));
 }
 
 }  // namespace
 
-std::string render_text_report(const json& report) {
-  std::vector<std::string> lines;
-  lines.push_back(fill(kHeader, {version_text()}));
-  lines.emplace_back();
-  lines.push_back(file_line(lookup(report, "files")));
-  if (auto note = text_of(lookup(report, "pairNote"))) lines.push_back(fill(kPairNote, {*note}));
+void TextOut::put(std::string_view text) {
+  if (json_escaped_) {
+    platform::json::append_json_string_part(out_, text);
+  } else {
+    out_ += text;
+  }
+}
+
+void render_text_report(const json& report, const ListedFindings& findings, TextOut& out) {
+  Lines lines(out);
+  lines.add(fill(kHeader, {version_text()}));
+  lines.blank();
+  lines.add(file_line(lookup(report, "files")));
+  if (auto note = text_of(lookup(report, "pairNote"))) lines.add(fill(kPairNote, {*note}));
   const json& invoice = lookup(report, "invoice");
   if (!invoice.is_null()) invoice_lines(invoice, lines);
-  lines.emplace_back();
+  lines.blank();
   const json& result = lookup(report, "result");
-  lines.push_back(fill(kResult, {text_or_empty(lookup(result, "title"))}));
-  lines.emplace_back(text_or_empty(lookup(result, "text")));
-  lines.emplace_back();
-  lines.emplace_back(kChecks);
+  lines.add(fill(kResult, {text_or_empty(lookup(result, "title"))}));
+  lines.add(text_or_empty(lookup(result, "text")));
+  lines.blank();
+  lines.add(kChecks);
   const json& checks = lookup(report, "checks");
   if (checks.is_array()) {
     for (const json& row : checks) {
-      lines.push_back(fill(kCheckRow, {marker(lookup(row, "status")), text_or_empty(lookup(row, "label")),
-                                       text_or_empty(lookup(row, "detail"))}));
+      lines.add(fill(kCheckRow, {marker(lookup(row, "status")), text_or_empty(lookup(row, "label")),
+                                 text_or_empty(lookup(row, "detail"))}));
     }
   }
-  finding_lines(lookup(report, "findings"), lines);
+  finding_lines(findings, lines);
   const json& compare = lookup(report, "compare");
   if (!compare.is_null()) compare_lines(compare, lines);
   rule_set_lines(lookup(report, "ruleSets"), lines);
-  lines.emplace_back();
-  lines.emplace_back(text::kDisclaimer);
+  lines.blank();
+  lines.add(text::kDisclaimer);
+}
 
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += '\n';
-    out += lines[i];
-  }
-  return out;
+std::string render_text_report(const json& report, const ListedFindings& findings) {
+  std::string text;
+  TextOut out(text, false);
+  render_text_report(report, findings, out);
+  return text;
 }
 
 }  // namespace quorvel::app

@@ -32,4 +32,13 @@ Json json_optional(const std::optional<T>& value) {
 // escaped. Should an invalid byte still be in a text, it is written as U+FFFD, never thrown.
 std::string dump_compact(const Json& value);
 
+// Appends dump_compact(value) to `out`.
+void append_compact(std::string& out, const Json& value);
+
+// Appends `text` as dump_compact writes a JSON string, with its quotes; invalid UTF-8 is
+// repaired as json_string repairs it. The Part form leaves the quotes to the caller, so
+// that one string can be written in pieces (each piece whole code points).
+void append_json_string(std::string& out, std::string_view text);
+void append_json_string_part(std::string& out, std::string_view text);
+
 }  // namespace quorvel::platform::json

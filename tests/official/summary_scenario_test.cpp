@@ -10,7 +10,7 @@ namespace {
 Finding with_severity(std::string severity) { return Finding{std::move(severity), "R", "L", "M", {}, {}}; }
 
 TEST(FindingSummary, CountsExactSeveritiesOnly) {
-  FindingSummary empty = summarize_findings({});
+  FindingSummary empty = summarize_findings(Findings{});
   EXPECT_EQ(empty.status, "ok");
   EXPECT_EQ(empty.errors + empty.warnings + empty.infos, 0u);
   EXPECT_TRUE(empty.ruleSet.starts_with("XML-Schemaprüfung (UBL 2.1 bzw. UN/CEFACT CII D16B – ohne"));

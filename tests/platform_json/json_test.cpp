@@ -31,7 +31,26 @@ TEST(Json, EscapesWhatJsonRequiresAndPassesUtf8Through) {
       {"\xE2\x80\x9E" "Gr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\xA8", "\"\xE2\x80\x9E" "Gr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\xA8\""},
       {"a\xFF" "b\xE2\x82", "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\""},  // repaired by json_string
   };
-  for (const auto& c : cases) EXPECT_EQ(pj::dump_compact(pj::json_string(c.text)), c.written) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(pj::dump_compact(pj::json_string(c.text)), c.written) << c.text;
+    std::string streamed = "[";
+    pj::append_json_string(streamed, c.text);
+    EXPECT_EQ(streamed, "[" + c.written) << c.text;
+  }
+}
+
+TEST(Json, StringWrittenInPiecesEqualsTheWholeOne) {
+  std::string all(256, ' ');
+  for (int byte = 0; byte < 128; ++byte) all[byte] = static_cast<char>(byte);
+  all += "\xC3\xA4\xE2\x80\x9C";
+  std::string pieces = "\"";
+  for (std::size_t at = 0; at < 128; at += 7) pj::append_json_string_part(pieces, std::string_view(all).substr(at, 7));
+  pj::append_json_string_part(pieces, std::string_view(all).substr(133));
+  pieces += '"';
+  EXPECT_EQ(pieces, pj::dump_compact(pj::json_string(all)));
+  std::string tree;
+  pj::append_compact(tree, Json::object({{"b", all}, {"a", Json::array({1, nullptr})}}));
+  EXPECT_EQ(tree, "{\"a\":[1,null],\"b\":" + pieces + "}");
 }
 
 TEST(Json, WritesAbsentOptionalsAsNull) {

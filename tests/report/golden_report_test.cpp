@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "fixtures.hpp"
-#include "output.hpp"
 #include "report_object.hpp"
 #include "technical_report.hpp"
 
@@ -77,12 +76,13 @@ class GoldenReports : public testing::TestWithParam<Variant> {};
 TEST_P(GoldenReports, MatchTheirPrintedObjectAndText) {
   const Variant& variant = GetParam();
   VariantRun run = run_of(variant);
-  nlohmann::json technical = assemble_technical_report(run.inputs, run.container);
-  nlohmann::json printed = complete_report(technical, false, run.comparison);
+  TechnicalReport technical = assemble_technical_report(run.inputs, run.container);
+  std::string json_line;
+  write_report(json_line, technical, false, run.comparison);
+  json_line += "\n";
+  nlohmann::json printed = nlohmann::json::parse(json_line);
   EXPECT_EQ(printed["result"]["code"], variant.code);
-  EXPECT_EQ(printed["kind"], technical["kind"]);
-
-  std::string json_line = json_text(printed) + "\n";
+  EXPECT_EQ(printed["kind"], technical.tree["kind"]);
   std::string text = printed["report"].get<std::string>() + "\n";
   auto json_file = kGoldenDir / (std::string(variant.name) + ".json");
   auto text_file = kGoldenDir / (std::string(variant.name) + ".txt");

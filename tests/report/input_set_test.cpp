@@ -16,16 +16,14 @@ TEST(InputSet, PdfThatCouldNotBeReadKeepsItsError) {
   EXPECT_EQ(inputs.pdf->error, "PDF ohne Katalog: x");
   EXPECT_FALSE(inputs.xml);
   EXPECT_EQ(input_kind(inputs), "pdf");
-  nlohmann::json report = build_technical_report(inputs);
+  TechnicalReport report = build_technical_report(inputs);
   // An unreadable PDF alone is no clean result: its read error is listed as a finding.
-  ASSERT_EQ(report["findings"].size(), 1u);
-  EXPECT_EQ(report["findings"][0]["rule"], "PDF");
-  EXPECT_EQ(report["findings"][0]["layer"], "Format");
-  EXPECT_EQ(report["findings"][0]["message"], "PDF ohne Katalog: x");
-  EXPECT_EQ(report["summary"]["errors"], 1);
-  EXPECT_TRUE(report["pdf"]["info"].is_null());
-  EXPECT_EQ(report["title"], "a.pdf");
-  EXPECT_EQ(report["conformance"]["code"], "no_einvoice");
+  ASSERT_EQ(report.findings.size(), 1u);
+  EXPECT_EQ(*report.findings[0], (Finding{"error", "PDF", "Format", "PDF ohne Katalog: x", std::nullopt, std::nullopt}));
+  EXPECT_EQ(report.tree["summary"]["errors"], 1);
+  EXPECT_TRUE(report.tree["pdf"]["info"].is_null());
+  EXPECT_EQ(report.tree["title"], "a.pdf");
+  EXPECT_EQ(report.tree["conformance"]["code"], "no_einvoice");
 }
 
 TEST(InputSet, PdfWithoutInvoiceXmlSetsNoXmlPart) {
@@ -63,43 +61,42 @@ TEST(InputSet, SeparateXmlStaysTheXmlPartNextToAPdf) {
 TEST(TechnicalReport, OkFindingsAreDroppedButSeenByTheVerdict) {
   CheckInputs inputs = fixture::inputs_of_kind("xml");
   inputs.analysis->findings.push_back(Finding{"info", "ok", "Format", "m", std::nullopt, std::nullopt});
-  nlohmann::json report = assemble_technical_report(inputs, {});
+  TechnicalReport report = assemble_technical_report(inputs, {});
   std::vector<std::string> rules;
-  for (const auto& finding : report["findings"]) rules.push_back(finding["rule"]);
+  for (const Finding* finding : report.findings) rules.push_back(finding->rule);
   EXPECT_EQ(rules, (std::vector<std::string>{"BT10-HINT", "ok"}));
-  EXPECT_EQ(report["summary"]["infos"], 1);
-  EXPECT_EQ(report["summary"]["warnings"], 1);
+  EXPECT_EQ(report.tree["summary"]["infos"], 1);
+  EXPECT_EQ(report.tree["summary"]["warnings"], 1);
 }
 
 TEST(TechnicalReport, UnreadableXmlTextIsTheLossyPrefixOfItsBytes) {
   CheckInputs inputs = fixture::inputs_of_kind("unreadable");
   inputs.xml->bytes = std::string(4194304 - 1, 'a') + "\xC3\xA4" + "tail";
-  nlohmann::json report = assemble_technical_report(inputs, {});
-  std::string text = report["xml"]["text"];
+  TechnicalReport report = assemble_technical_report(inputs, {});
+  std::string_view text = report.xml_text().value_or("");
   EXPECT_EQ(text.size(), 4194304 - 1 + 3u);  // the cut "ä" becomes U+FFFD
   EXPECT_TRUE(text.ends_with("a\xEF\xBF\xBD"));
-  EXPECT_EQ(report["title"], "rechnung.xml");
-  EXPECT_TRUE(report["invoice"].is_null() && report["official"].is_null() && report["pdf"].is_null());
-  EXPECT_EQ(report["xmlError"], "XML ist nicht wohlgeformt: Premature end of data");
+  EXPECT_EQ(report.tree["title"], "rechnung.xml");
+  EXPECT_TRUE(!report.invoice && report.tree["official"].is_null() && report.tree["pdf"].is_null());
+  EXPECT_EQ(report.tree["xmlError"], "XML ist nicht wohlgeformt: Premature end of data");
 }
 
 TEST(TechnicalReport, TitleFallsBackFromNumberToPdfToXml) {
   CheckInputs inputs = fixture::inputs_of_kind("zugferd");
   inputs.analysis->invoice.number.reset();
-  EXPECT_EQ(assemble_technical_report(inputs, {})["title"], "hybrid.pdf");
-  EXPECT_EQ(assemble_technical_report(CheckInputs{}, {})["title"], "Dokument");
-  EXPECT_EQ(assemble_technical_report(CheckInputs{}, {})["kind"], "empty");
+  EXPECT_EQ(assemble_technical_report(inputs, {}).tree["title"], "hybrid.pdf");
+  EXPECT_EQ(assemble_technical_report(CheckInputs{}, {}).tree["title"], "Dokument");
+  EXPECT_EQ(assemble_technical_report(CheckInputs{}, {}).tree["kind"], "empty");
+  EXPECT_FALSE(assemble_technical_report(CheckInputs{}, {}).xml_text());
 }
 
 TEST(TechnicalReport, ContainerFindingsFollowTheAnalysisFindings) {
   CheckInputs inputs = fixture::inputs_of_kind("zugferd");
   Findings container{Finding{"error", "AF-02", "Hybrid", "m", std::nullopt, std::nullopt}};
-  nlohmann::json report = assemble_technical_report(inputs, container);
-  ASSERT_EQ(report["findings"].size(), 2u);
-  EXPECT_EQ(report["findings"][1]["rule"], "AF-02");
-  EXPECT_FALSE(report["findings"][1].contains("bt"));
-  EXPECT_FALSE(report["findings"][1].contains("hint"));
-  EXPECT_FALSE(report["pdf"]["info"].contains("xmp"));
+  TechnicalReport report = assemble_technical_report(inputs, container);
+  ASSERT_EQ(report.findings.size(), 2u);
+  EXPECT_EQ(*report.findings[1], container[0]);
+  EXPECT_FALSE(report.tree["pdf"]["info"].contains("xmp"));
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ void expect_keys(const nlohmann::json& object, Keys expected, const char* where)
 
 TEST(Keys, PrintedObjectHasEveryKey) {
   CheckInputs inputs = fixture::inputs_of_kind("zugferd");
-  nlohmann::json technical = assemble_technical_report(inputs, {});
-  nlohmann::json printed = complete_report(technical, true, fixture::comparison());
+  std::string text;
+  write_report(text, assemble_technical_report(inputs, {}), true, fixture::comparison());
+  nlohmann::json printed = nlohmann::json::parse(text);
   expect_keys(printed, {"checks", "compare", "compareView", "files", "findings", "invoice", "kind", "pairNote", "pdf",
                         "program", "report", "result", "ruleSets", "summary", "title", "xmlText"},
               "printed");
@@ -55,14 +56,16 @@ TEST(Keys, PrintedObjectHasEveryKey) {
   expect_keys(printed["compareView"], {"graphicNote", "head", "starNote", "statusLabels", "text"}, "compareView");
 }
 
-TEST(Keys, TechnicalReportHasItsElevenKeysAndTheParts) {
+TEST(Keys, TechnicalReportHasItsKeysAndTheParts) {
   CheckInputs inputs = fixture::inputs_of_kind("zugferd");
-  nlohmann::json report = assemble_technical_report(inputs, {});
-  expect_keys(report, {"title", "kind", "pdf", "xml", "invoice", "findings", "summary", "conformance", "official",
-                       "xmlError", "pairNote"},
+  TechnicalReport technical = assemble_technical_report(inputs, {});
+  const nlohmann::json& report = technical.tree;
+  expect_keys(report, {"title", "kind", "pdf", "xml", "summary", "conformance", "official", "xmlError", "pairNote"},
               "technical");
+  EXPECT_EQ(technical.invoice, &inputs.analysis->invoice);
+  EXPECT_EQ(technical.xml_text(), inputs.analysis->text);
   expect_keys(report["pdf"], {"name", "path", "size", "sha256", "info", "error"}, "pdf part");
-  expect_keys(report["xml"], {"name", "path", "size", "sha256", "source", "text"}, "xml part");
+  expect_keys(report["xml"], {"name", "path", "size", "sha256", "source"}, "xml part");
   expect_keys(report["pdf"]["info"],
               {"pdfVersion", "pages", "encrypted", "title", "producer", "creator", "pdfaPart", "pdfaConformance",
                "fxDocumentType", "fxDocumentFileName", "fxVersion", "fxConformanceLevel", "fxNamespace",

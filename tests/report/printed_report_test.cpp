@@ -20,7 +20,7 @@ TEST(PrintedReport, AnswersFollowTheVerdictCode) {
                         Case{"failed", false, false, true}, Case{"profile_not_checked", false, false, false},
                         Case{"xml_unreadable", false, false, false}, Case{"no_einvoice", false, false, false},
                         Case{"PASSED", false, false, false}, Case{7, false, false, false}}) {
-    json result = build_output(json{{"conformance", {{"code", c.code}}}}, false)["result"];
+    json result = build_output(json{{"conformance", {{"code", c.code}}}}, nullptr)["result"];
     EXPECT_EQ(result["xmlCheckPassed"], c.xml) << c.code;
     EXPECT_EQ(result["fileCheckPassed"], c.file) << c.code;
     EXPECT_EQ(result["en16931Data"], c.data) << c.code;
@@ -31,29 +31,43 @@ TEST(PrintedReport, AnswersFollowTheVerdictCode) {
 
 TEST(PrintedReport, MistypedTreeReadsAsMissing) {
   for (const json& tree : {json("text"), json(nullptr), json::array(), json{{"invoice", 3}, {"findings", "x"}}}) {
-    json out = build_output(tree, true);
+    json out = build_output(tree, nullptr);
     EXPECT_EQ(out["files"], json::array());
-    EXPECT_TRUE(out["xmlText"].is_null());
     EXPECT_TRUE(out["ruleSets"].is_null());
+    EXPECT_TRUE(out["invoice"].is_null());
     EXPECT_EQ(out["result"]["code"], "");
   }
-  json out = build_output(json{{"invoice", {{"number", ""}, {"lines", "x"}, {"seller", 5}}}}, false);
-  EXPECT_TRUE(out["invoice"]["number"].is_null());
-  EXPECT_EQ(out["invoice"]["lineCount"], 0);
-  EXPECT_EQ(out["invoice"]["seller"].size(), 7u);
-  EXPECT_TRUE(out["invoice"]["buyer"]["name"].is_null());
-  EXPECT_FALSE(out.contains("xmlText"));
+}
+
+TEST(PrintedReport, InvoiceSummaryGivesNullForEmptyOrAbsentTexts) {
+  ubl::Invoice invoice;
+  invoice.number = "";
+  invoice.seller.endpoint = ubl::Identifier{"0088:1", std::nullopt};
+  json summary = build_output(json::object(), &invoice)["invoice"];
+  EXPECT_TRUE(summary["number"].is_null());
+  EXPECT_EQ(summary["lineCount"], 0);
+  EXPECT_EQ(summary["seller"].size(), 7u);
+  EXPECT_EQ(summary["seller"]["endpoint"], "0088:1");
+  EXPECT_TRUE(summary["buyer"]["name"].is_null());
+  EXPECT_EQ(summary["format"], "");
+  EXPECT_TRUE(summary["profile"].is_null());
 }
 
 TEST(PrintedReport, FindingsGetTheLabelOfAKnownBusinessTerm) {
-  json tree{{"findings", json::array({json{{"bt", "BT-1"}, {"rule", "R"}}, json{{"bt", "BG-4"}}, json{{"rule", "X"}},
-                                      json{{"bt", 4}}, json("odd")})}};
-  json findings = build_output(tree, false)["findings"];
-  EXPECT_EQ(findings[0]["btLabel"], "Rechnungsnummer");
-  EXPECT_FALSE(findings[1].contains("btLabel"));
-  EXPECT_FALSE(findings[2].contains("btLabel"));
-  EXPECT_FALSE(findings[3].contains("btLabel"));
-  EXPECT_EQ(findings[4], "odd");
+  const struct {
+    std::optional<std::string> bt, hint;
+    std::string written;
+  } cases[] = {
+      {"BT-1", std::nullopt,
+       R"({"bt":"BT-1","btLabel":"Rechnungsnummer","layer":"L","message":"M \"x\"","rule":"R","severity":"error"})"},
+      {"BG-4", "H", R"({"bt":"BG-4","hint":"H","layer":"L","message":"M \"x\"","rule":"R","severity":"error"})"},
+      {std::nullopt, std::nullopt, R"({"layer":"L","message":"M \"x\"","rule":"R","severity":"error"})"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_printed_finding(out, Finding{"error", "R", "L", "M \"x\"", c.bt, c.hint});
+    EXPECT_EQ(out, c.written);
+  }
 }
 
 TEST(PrintedReport, FileEntriesTakeTheSourceOrFile) {
@@ -75,7 +89,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(TextReport, MinimalObjectGivesTheFixedFrame) {
-  std::vector<std::string> lines = lines_of(render_text_report(json::object()));
+  std::vector<std::string> lines = lines_of(render_text_report(json::object(), {}));
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "ZELVOR PDF – E-Rechnungsprüfung (Prüfkern ZELVOR | E-Rechnung v1.0.4) – Prüfbericht", "",
                        "Datei:      ", "", "ERGEBNIS:   ", "", "", "Prüfpunkte:", "",
@@ -88,11 +102,12 @@ TEST(TextReport, InvoiceLinesRowsFindingsAndRuleSets) {
   json report{{"invoice", {{"totals", {{"payable", "5.00"}}}, {"seller", {{"name", "S"}}}}},
               {"checks", json::array({json{{"status", "warn"}, {"label", "L"}, {"detail", "D"}},
                                       json{{"status", "skip"}, {"label", "K"}}})},
-              {"findings", json::array({json{{"rule", "OK"}}, json{{"rule", "R-1"}, {"message", "M"}},
-                                        json{{"severity", "error"}, {"rule", "R-2"}, {"bt", "BT-9"}, {"message", "N"}}})},
               {"ruleSets", json::array({"A (x)", 3, "B"})},
               {"pairNote", "P"}};
-  std::vector<std::string> lines = lines_of(render_text_report(report));
+  Findings findings{Finding{"info", "OK", "L", "ok", std::nullopt, std::nullopt},
+                    Finding{"info", "R-1", "L", "M", std::nullopt, std::nullopt},
+                    Finding{"error", "R-2", "L", "N", "BT-9", std::nullopt}};
+  std::vector<std::string> lines = lines_of(render_text_report(report, {&findings[0], &findings[1], &findings[2]}));
   auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
   EXPECT_TRUE(has("Hinweis:    P"));
   EXPECT_TRUE(has("Rechnung:   – vom –"));
@@ -109,8 +124,8 @@ TEST(TextReport, InvoiceLinesRowsFindingsAndRuleSets) {
 }
 
 TEST(TextReport, OnlyOkFindingsAndEmptyRuleSetsLeaveNoSection) {
-  std::string text = render_text_report(json{{"findings", json::array({json{{"rule", "OK"}}})},
-                                             {"ruleSets", json::array()}});
+  Finding ok{"info", "OK", "L", "ok", std::nullopt, std::nullopt};
+  std::string text = render_text_report(json{{"ruleSets", json::array()}}, {&ok});
   EXPECT_EQ(text.find("Befunde"), std::string::npos);
   EXPECT_EQ(text.find("Regelstand"), std::string::npos);
   EXPECT_NE(text.back(), '\n');
@@ -119,7 +134,7 @@ TEST(TextReport, OnlyOkFindingsAndEmptyRuleSetsLeaveNoSection) {
 TEST(TextReport, ComparisonWithEverythingFoundHasNoStarNote) {
   json compare{{"found", 1}, {"total", 1}, {"verdict", "match"},
                {"items", json::array({json{{"status", "found"}, {"important", true}}})}};
-  std::vector<std::string> lines = lines_of(render_text_report(json{{"compare", compare}}));
+  std::vector<std::string> lines = lines_of(render_text_report(json{{"compare", compare}}, {}));
   auto at = std::find(lines.begin(), lines.end(), "Abgleich PDF/XML: 1 von 1 geprüften Suchwerten im PDF-Text gefunden");
   ASSERT_NE(at, lines.end());
   EXPECT_TRUE((at + 1)->starts_with("Text-Trefferquote 100 %"));

@@ -91,6 +91,13 @@ void add_results(const schematron::RuleSetResults& results, const ubl::FormatInf
     ++outcome.fatal;
     push_finding_text(outcome.findings, "error", "BT-24", messages::kLayerXRechnung, "BT-24", messages::kBt24Message);
   }
+  std::size_t expected = outcome.findings.size();
+  for (const schematron::RuleSetResult& result : results) {
+    if (const auto* report = std::get_if<schematron::SchematronReport>(&result.outcome)) {
+      expected += report->findings.size() + report->errors.size();
+    }
+  }
+  outcome.findings.reserve(expected + results.size() + 1);
   for (const schematron::RuleSetResult& result : results) {
     RuleSetKind kind = kind_of(result.name);
     if (const std::string* error = std::get_if<std::string>(&result.outcome)) {

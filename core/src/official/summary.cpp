@@ -4,8 +4,10 @@
 #include "official/labels.hpp"
 
 namespace quorvel::official {
+namespace {
 
-FindingSummary summarize_findings(const Findings& findings) {
+template <class Range>
+FindingSummary summarize(const Range& findings) {
   FindingSummary summary;
   for (const Finding& finding : findings) {
     if (finding.severity == "error") ++summary.errors;
@@ -15,6 +17,14 @@ FindingSummary summarize_findings(const Findings& findings) {
   summary.status = summary.errors != 0 ? "error" : summary.warnings != 0 ? "warning" : "ok";
   summary.ruleSet = scope_text();
   return summary;
+}
+
+}  // namespace
+
+FindingSummary summarize_findings(const Findings& findings) { return summarize(findings); }
+
+FindingSummary summarize_findings(const std::vector<const Finding*>& findings) {
+  return summarize(findings | std::views::transform([](const Finding* finding) -> const Finding& { return *finding; }));
 }
 
 }  // namespace quorvel::official

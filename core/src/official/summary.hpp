@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ranges>
 #include <string>
+#include <vector>
 
 #include "lib/finding.hpp"
 
@@ -20,5 +22,7 @@ struct FindingSummary {
 };
 
 FindingSummary summarize_findings(const Findings& findings);
+// The same over a list of references to findings held elsewhere.
+FindingSummary summarize_findings(const std::vector<const Finding*>& findings);
 
 }  // namespace quorvel::official
