@@ -159,9 +159,10 @@ class Document {
   std::shared_ptr<NameTable> names_;
 };
 
-// Parses a UTF-8 text. A document type declaration, more nodes than the cap, more than
-// kMaxAttributesPerElement attributes on an element or more than kMaxNamespacesInScope
-// namespace declarations in scope fail like any other error; no
+// Parses a UTF-8 text, exactly as given (a NUL character anywhere is refused, so that no
+// other encoding is guessed from the first bytes). A document type declaration, more
+// nodes than the cap, more than kMaxAttributesPerElement attributes on an element or more
+// than kMaxNamespacesInScope namespace declarations in scope fail like any other error; no
 // external content is ever fetched. The failure text is libxml2's description with its
 // line (for a refused declaration it contains "DTD").
 Result<Document> parse(std::string_view text, const ParseOptions& options = {},

@@ -98,6 +98,16 @@ struct UnreadableCase {
 
 class UnreadableXml : public testing::TestWithParam<UnreadableCase> {};
 
+// The bytes of an ASCII text as UTF-16 little-endian, without a byte-order mark.
+std::string utf16_without_mark(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
 TEST_P(UnreadableXml, GivesTheXmlFindingAndTheUnreadableVerdict) {
   const UnreadableCase& c = GetParam();
   ScratchDir dir;
@@ -126,8 +136,36 @@ INSTANTIATE_TEST_SUITE_P(
                        "<?xml version=\"1.0\"?><!DOCTYPE Invoice [<!ENTITY a \"b\">]><Invoice xmlns=\"" + kUbl +
                            "\">&a;</Invoice>",
                        "Die XML-Datei enthält eine DTD. DTDs werden aus Sicherheitsgründen (XXE) nicht verarbeitet"},
-        UnreadableCase{"no_xml_at_all_but_named_so", "x.XML", "just some text", ""}),
+        UnreadableCase{"no_xml_at_all_but_named_so", "x.XML", "just some text", ""},
+        UnreadableCase{"utf16_without_byte_order_mark", "utf16.xml",
+                       utf16_without_mark("<?xml version=\"1.0\"?><Invoice xmlns=\"" + kUbl + "\"><ID>1</ID></Invoice>"),
+                       "XML ist nicht wohlgeformt: line 1: the text contains a NUL character"}),
     [](const testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.title); });
+
+// Where an own rule has an official twin, the official finding carries the own German
+// text and keeps the official one in its hint.
+TEST(Report, OwnRulesLendTheirGermanTextToTheirOfficialTwins) {
+  struct Case {
+    const char* file;
+    const char* rule;
+    const char* message_start;
+  };
+  const Case cases[] = {
+      {"en16931-ubl-unit-invoice/BR-CO-03.t04.xml", "BR-CO-03", "Steuerdatum (BT-7) und Code für das Steuerdatum"},
+      {"en16931-ubl-unit-invoice/BR-62.t02.xml", "BR-62", "Elektronische Adresse „123456785“ ohne Schema-Kennung"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json report = report_of({"--json", std::string(QUORVEL_CORPUS_DIR) + "/" + c.file});
+    std::size_t found = 0;
+    for (const auto& finding : report["findings"]) {
+      if (finding["rule"] != c.rule) continue;
+      ++found;
+      EXPECT_TRUE(finding["message"].get<std::string>().starts_with(c.message_start)) << finding["message"];
+      EXPECT_TRUE(finding["hint"].get<std::string>().starts_with("Offizieller Regeltext: ")) << finding["hint"];
+    }
+    EXPECT_EQ(found, 1u) << c.file;
+  }
+}
 
 TEST(Report, DeeplyNestedXmlRunsToTheEnd) {
   ScratchDir dir;
