@@ -85,8 +85,9 @@ std::optional<StreamDict> stream_dict(std::string_view region) {
       if (--depth == 0) break;
     } else if (c == '(') {
       pos = skip_literal_string(region, pos);
-    } else if (c == '<') {
-      pos = region.find('>', pos);
+    } else if (c == '<') {  // a hex string
+      std::size_t close = region.find('>', pos);
+      pos = close == std::string_view::npos ? close : close + 1;
     } else if (c == '%') {
       pos = region.find_first_of("\r\n", pos);
     } else if (c == '/') {
