@@ -128,6 +128,18 @@ TEST(HostilePdf, TooManyObjectsAreRefusedWithTheirCount) {
   expect_survives(packed.finish_with_xref_stream(stream + 1), refused);
 }
 
+TEST(HostilePdf, ThirtyThousandEntriesNamingOneLongRegion) {
+  PdfWriter w;
+  w.set(3, "<</Note " + std::string(4u << 20, '(') + ">>");  // a dictionary that never closes
+  constexpr int kEntries = 30000;
+  for (int i = 0; i < kEntries; ++i) w.set(4 + i, "null");
+  std::string bytes = base_with(std::move(w));
+  std::size_t rows = bytes.find('\n', bytes.rfind("\nxref\n") + 6) + 1;
+  std::string third = bytes.substr(rows + 3 * 20, 20);
+  for (int i = 0; i < kEntries; ++i) bytes.replace(rows + (4 + i) * 20, 20, third);
+  expect_survives(bytes, returned);
+}
+
 TEST(HostilePdf, NameTreeCycleIsWalkedOnce) {
   PdfWriter w = hybrid_writer();
   // Each node lists both kids of the next level and the last one leads back to the top:

@@ -31,6 +31,10 @@ std::optional<long long> integer_at(std::string_view b, std::size_t& pos) {
   return v;
 }
 
+// How far past a position the scan looks for the next token: white space longer than
+// this is taken as no token, so no stretch of the file is read more than once per object.
+constexpr std::size_t kNearby = 256;
+
 bool is_delimiter(char c) {
   return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
          c == '%';
@@ -81,8 +85,9 @@ std::optional<StreamDict> stream_dict(std::string_view region) {
       if (--depth == 0) break;
     } else if (c == '(') {
       pos = skip_literal_string(region, pos);
-    } else if (c == '<') {
-      pos = region.find('>', pos);
+    } else if (c == '<') {  // a hex string
+      std::size_t close = region.find('>', pos);
+      pos = close == std::string_view::npos ? close : close + 1;
     } else if (c == '%') {
       pos = region.find_first_of("\r\n", pos);
     } else if (c == '/') {
@@ -192,24 +197,38 @@ LoadScan scan_for_loading(QPDF& q, std::string_view bytes) {
     std::size_t end = next == offsets.end() ? bytes.size() : *next;
     return bytes.substr(offset, end - offset);
   };
-  for (const auto& [id, offset] : offset_of) {
-    std::string_view region = region_of(offset);
-    auto dict = stream_dict(region);
-    if (!dict) continue;
+  // What one offset holds, found once however many entries name it: a hostile table could
+  // name one long region a million times.
+  struct StreamAt {
+    std::optional<QPDFObjGen> length_ref;
+    bool good = false;
+  };
+  std::map<std::size_t, std::optional<StreamAt>> at_offset;
+  auto stream_at = [&](std::size_t offset) {
+    auto dict = stream_dict(region_of(offset));
+    if (!dict) return std::optional<StreamAt>();
     Length length = length_in(dict->length_value);
-    if (length.ref) scan.needs[id] = *length.ref;
     long long n = length.direct.value_or(-1);
     if (length.ref) {
       auto target = offset_of.find(*length.ref);
-      if (target != offset_of.end()) n = integer_object(region_of(target->second)).value_or(-1);
+      if (target != offset_of.end()) n = integer_object(region_of(target->second).substr(0, kNearby)).value_or(-1);
     }
     std::size_t start = offset + dict->data;
     bool good = n >= 0 && static_cast<unsigned long long>(n) <= bytes.size() - std::min(start, bytes.size());
     if (good) {
-      std::size_t end = skip_space(bytes, start + static_cast<std::size_t>(n));
+      std::size_t end = static_cast<std::size_t>(start + n);
+      end = skip_space(bytes.substr(0, std::min(bytes.size(), end + kNearby)), end);
       good = bytes.substr(end, 9) == "endstream";
     }
-    if (!good) ++scan.bad_lengths;
+    return std::optional<StreamAt>(StreamAt{length.ref, good});
+  };
+  for (const auto& [id, offset] : offset_of) {
+    auto [it, fresh] = at_offset.try_emplace(offset);
+    if (fresh) it->second = stream_at(offset);
+    const std::optional<StreamAt>& stream = it->second;
+    if (!stream) continue;
+    if (stream->length_ref) scan.needs[id] = *stream->length_ref;
+    if (!stream->good) ++scan.bad_lengths;
   }
   return scan;
 }

@@ -6,13 +6,13 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/text/decode.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace quorvel::pdf {
 namespace {
 
 using platform::text::append_utf8;
-using platform::text::kReplacement;
 
 // Code points of the bytes 0x18-0x1F and 0x80-0xA0 in PDFDocEncoding; 0 keeps the byte
 // value (undefined positions).
@@ -28,35 +28,11 @@ char32_t pdf_doc_char(unsigned char b) {
   return b;
 }
 
-std::string utf16be(std::string_view b) {
-  std::string out;
-  std::size_t n = b.size() / 2;
-  auto unit = [&](std::size_t i) {
-    return static_cast<char16_t>((static_cast<unsigned char>(b[2 * i]) << 8) | static_cast<unsigned char>(b[2 * i + 1]));
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    char16_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-        ++i;
-      } else {
-        append_utf8(out, kReplacement);  // the next unit is read anew
-      }
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      append_utf8(out, kReplacement);
-    } else {
-      append_utf8(out, u);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string decode_pdf_text_string(std::string_view bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF) {
-    return utf16be(bytes.substr(2));
+    return platform::text::decode_utf16_lossy(bytes.substr(2), platform::text::ByteOrder::big);
   }
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return platform::text::utf8_lossy(bytes.substr(3));
   std::string out;
