@@ -359,6 +359,17 @@ std::vector<Case> cases() {
        "Die PDF enthält JavaScript. Der Dokumentkatalog enthält automatische Aktionen (/AA). "
        "Unzulässige Aktionen: Launch, JavaScript. PostScript-Objekte sind enthalten."},
 
+      {"actions behind a comment and inside an array, beside many plain numbers",
+       [] {
+         PdfWriter w = hybrid_writer();
+         for (int i = 0; i < 100; ++i) w.add(std::to_string(i));
+         w.add("% a comment first\n<</S/Launch /F (a.exe)>>");
+         w.add("[1 <</S/Movie>>]");
+         w.add("(<</S/Sound>>)");
+         return w.finish();
+       },
+       "active", "Unzulässige Aktionen: Launch, Movie."},
+
       {"annotations",
        [] {
          PdfWriter w = hybrid_writer();

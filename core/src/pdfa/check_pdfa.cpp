@@ -95,6 +95,8 @@ void scan_stream(Handle d, StreamScan& s) {
 
 namespace {
 
+constexpr std::size_t kObjectLook = 256;
+
 // Reads the unsigned number at `at` and steps past it and the white space after it.
 bool read_number(std::string_view b, std::size_t& at, long long expected) {
   std::size_t start = at;
@@ -109,9 +111,12 @@ bool read_number(std::string_view b, std::size_t& at, long long expected) {
 // written in the file whose first token is neither "<<" nor "[" holds none, and qpdf
 // need not parse it: a file of a million small numbers is walked at the cost of a look
 // at each one's first bytes. Whatever does not read as expected is left to qpdf.
-bool may_hold_dictionary(std::string_view b, QPDFObjGen id, const QPDFXRefEntry& e) {
-  if (e.getType() != 1 || e.getOffset() < 0 || static_cast<std::size_t>(e.getOffset()) >= b.size()) return true;
-  std::size_t at = static_cast<std::size_t>(e.getOffset());
+bool may_hold_dictionary(std::string_view bytes, QPDFObjGen id, const QPDFXRefEntry& e) {
+  if (e.getType() != 1 || e.getOffset() < 0 || static_cast<std::size_t>(e.getOffset()) >= bytes.size()) return true;
+  // Only the first bytes are looked at: objects whose headers sit in one another's
+  // comments must not make the look quadratic.
+  std::string_view b = bytes.substr(static_cast<std::size_t>(e.getOffset()), kObjectLook);
+  std::size_t at = 0;
   if (!read_number(b, at, id.getObj()) || !read_number(b, at, id.getGen())) return true;
   if (b.substr(at, 3) != "obj") return true;
   at = skip_white_and_comments(b, at + 3);
