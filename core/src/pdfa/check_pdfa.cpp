@@ -51,7 +51,7 @@ void collect_objects(Handle top, std::vector<Handle>& list) {
       } else if (kind == ::ot_dictionary || kind == ::ot_stream) {
         Handle dict = dict_of(value);
         list.push_back(dict);
-        for (auto& [key, v] : dict.getDictAsMap()) children.push_back(v);
+        for (auto item : dict.ditems()) children.push_back(item.second);
       }
     } catch (const std::exception&) {
       continue;
