@@ -237,6 +237,15 @@ std::vector<Case> cases() {
          return without_intent(std::move(w), "/Fm1 Do", "/XObject <</Fm1 " + std::to_string(form) + " 0 R>>");
        },
        "color", kDeviceColour},
+      {"no intent, a form that draws itself before it paints in grey",
+       [] {
+         PdfWriter w = hybrid_writer();
+         int form = w.reserve();
+         w.set(form, PdfWriter::stream("/Subtype/Form /Resources <</XObject <</Me " + std::to_string(form) +
+                                           " 0 R>> >>", "/Me Do 0.5 g"));
+         return without_intent(std::move(w), "/Fm1 Do", "/XObject <</Fm1 " + std::to_string(form) + " 0 R>>");
+       },
+       "color", kDeviceColour},
       {"no intent, an inline image in RGB", [] { return without_intent("BI /W 1 /H 1 /CS /RGB /BPC 8 ID abc EI"); },
        "color", kDeviceColour},
       {"no intent, an annotation's appearance in CMYK",
