@@ -60,6 +60,9 @@ void collect_objects(Handle top, std::vector<Handle>& list) {
   }
 }
 
+namespace {
+
+// Counts one stream dictionary's filters, external data, PostScript and image properties.
 void scan_stream(Handle d, StreamScan& s) {
   Handle filter = entry(d, "/Filter");
   std::vector<std::string> names;
@@ -93,8 +96,6 @@ void scan_stream(Handle d, StreamScan& s) {
   }
 }
 
-namespace {
-
 constexpr std::size_t kObjectLook = 256;
 
 // Reads the unsigned number at `at` and steps past it and the white space after it.
@@ -124,8 +125,8 @@ bool may_hold_dictionary(std::string_view bytes, QPDFObjGen id, const QPDFXRefEn
   return b[at] == '[' || b.substr(at, 2) == "<<";
 }
 
-}  // namespace
-
+// The objects of the table in key order: each one's dictionaries appended to `dicts`,
+// each stream scanned.
 void walk_object_table(std::string_view bytes, const Document& doc, std::vector<Handle>& dicts, StreamScan& scan) {
   for (const auto& [id, e] : doc.qpdf->getXRefTable()) {
     if (!may_hold_dictionary(bytes, id, e)) continue;
@@ -138,8 +139,6 @@ void walk_object_table(std::string_view bytes, const Document& doc, std::vector<
     drop_warnings(*doc.qpdf);
   }
 }
-
-namespace {
 
 bool binary_line_ok(std::string_view b) {
   std::size_t pos = b.find_first_of("\r\n");
