@@ -237,6 +237,15 @@ std::vector<Case> cases() {
          return without_intent(std::move(w), "/Fm1 Do", "/XObject <</Fm1 " + std::to_string(form) + " 0 R>>");
        },
        "color", kDeviceColour},
+      {"no intent, a form that draws itself before it paints in grey",
+       [] {
+         PdfWriter w = hybrid_writer();
+         int form = w.reserve();
+         w.set(form, PdfWriter::stream("/Subtype/Form /Resources <</XObject <</Me " + std::to_string(form) +
+                                           " 0 R>> >>", "/Me Do 0.5 g"));
+         return without_intent(std::move(w), "/Fm1 Do", "/XObject <</Fm1 " + std::to_string(form) + " 0 R>>");
+       },
+       "color", kDeviceColour},
       {"no intent, an inline image in RGB", [] { return without_intent("BI /W 1 /H 1 /CS /RGB /BPC 8 ID abc EI"); },
        "color", kDeviceColour},
       {"no intent, an annotation's appearance in CMYK",
@@ -325,23 +334,25 @@ std::vector<Case> cases() {
          return w.finish();
        },
        "fonts", "alle 1 Schriften eingebettet", false},
-      {"fonts of a form, an appearance, a descendant; a font file that is null",
+      {"fonts of a form, a pattern, an appearance, a descendant; a font file that is null",
        [] {
          PdfWriter w = hybrid_writer();
          auto font_resources = [&](const std::string& font) {
            return "/Resources <</Font <</F " + std::to_string(w.add(font)) + " 0 R>> >>";
          };
          int form = w.add(PdfWriter::stream("/Subtype/Form " + font_resources("<</Type/Font /Subtype/Type1 /BaseFont/Courier>>"), ""));
+         int pattern = w.add(PdfWriter::stream("/PatternType 1 " + font_resources("<</Type/Font /Subtype/Type1 /BaseFont/Times-Roman>>"), ""));
          int ap = w.add(PdfWriter::stream("/Subtype/Form " + font_resources("<</Type/Font /Subtype/Type1 /BaseFont/Symbol>>"), ""));
          int annot = w.add("<</Type/Annot /Subtype/FreeText /F 4 /AP <</N " + std::to_string(ap) + " 0 R>> >>");
          int cid = w.add("<</Type/Font /Subtype/CIDFontType2 /BaseFont/Mincho>>");
          int type0 = w.add("<</Type/Font /Subtype/Type0 /BaseFont/Mincho /DescendantFonts [" + std::to_string(cid) + " 0 R]>>");
          w.set(kFontDescriptor, "<</Type/FontDescriptor /FontName/Arial /Flags 32 /FontFile2 null>>");
          w.set(kPage, kPageStart + " /Annots [" + std::to_string(annot) + " 0 R] /Resources <</Font <</F1 11 0 R /F2 " +
-                          std::to_string(type0) + " 0 R>> /XObject <</X " + std::to_string(form) + " 0 R>> >> >>");
+                          std::to_string(type0) + " 0 R>> /XObject <</X " + std::to_string(form) + " 0 R>> /Pattern <</P " +
+                          std::to_string(pattern) + " 0 R>> >> >>");
          return w.finish();
        },
-       "fonts", "Nicht eingebettet: Arial, Mincho, Symbol, Courier."},
+       "fonts", "Nicht eingebettet: Arial, Mincho, Symbol, Courier, Times-Roman."},
 
       {"active content",
        [] {
@@ -358,6 +369,17 @@ std::vector<Case> cases() {
        "active",
        "Die PDF enthält JavaScript. Der Dokumentkatalog enthält automatische Aktionen (/AA). "
        "Unzulässige Aktionen: Launch, JavaScript. PostScript-Objekte sind enthalten."},
+
+      {"actions behind a comment and inside an array, beside many plain numbers",
+       [] {
+         PdfWriter w = hybrid_writer();
+         for (int i = 0; i < 100; ++i) w.add(std::to_string(i));
+         w.add("% a comment first\n<</S/Launch /F (a.exe)>>");
+         w.add("[1 <</S/Movie>>]");
+         w.add("(<</S/Sound>>)");
+         return w.finish();
+       },
+       "active", "Unzulässige Aktionen: Launch, Movie."},
 
       {"annotations",
        [] {

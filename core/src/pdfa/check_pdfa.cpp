@@ -51,7 +51,7 @@ void collect_objects(Handle top, std::vector<Handle>& list) {
       } else if (kind == ::ot_dictionary || kind == ::ot_stream) {
         Handle dict = dict_of(value);
         list.push_back(dict);
-        for (auto& [key, v] : dict.getDictAsMap()) children.push_back(v);
+        for (auto item : dict.ditems()) children.push_back(item.second);
       }
     } catch (const std::exception&) {
       continue;
@@ -60,6 +60,9 @@ void collect_objects(Handle top, std::vector<Handle>& list) {
   }
 }
 
+namespace {
+
+// Counts one stream dictionary's filters, external data, PostScript and image properties.
 void scan_stream(Handle d, StreamScan& s) {
   Handle filter = entry(d, "/Filter");
   std::vector<std::string> names;
@@ -93,7 +96,7 @@ void scan_stream(Handle d, StreamScan& s) {
   }
 }
 
-namespace {
+constexpr std::size_t kObjectLook = 256;
 
 // Reads the unsigned number at `at` and steps past it and the white space after it.
 bool read_number(std::string_view b, std::size_t& at, long long expected) {
@@ -109,9 +112,12 @@ bool read_number(std::string_view b, std::size_t& at, long long expected) {
 // written in the file whose first token is neither "<<" nor "[" holds none, and qpdf
 // need not parse it: a file of a million small numbers is walked at the cost of a look
 // at each one's first bytes. Whatever does not read as expected is left to qpdf.
-bool may_hold_dictionary(std::string_view b, QPDFObjGen id, const QPDFXRefEntry& e) {
-  if (e.getType() != 1 || e.getOffset() < 0 || static_cast<std::size_t>(e.getOffset()) >= b.size()) return true;
-  std::size_t at = static_cast<std::size_t>(e.getOffset());
+bool may_hold_dictionary(std::string_view bytes, QPDFObjGen id, const QPDFXRefEntry& e) {
+  if (e.getType() != 1 || e.getOffset() < 0 || static_cast<std::size_t>(e.getOffset()) >= bytes.size()) return true;
+  // Only the first bytes are looked at: objects whose headers sit in one another's
+  // comments must not make the look quadratic.
+  std::string_view b = bytes.substr(static_cast<std::size_t>(e.getOffset()), kObjectLook);
+  std::size_t at = 0;
   if (!read_number(b, at, id.getObj()) || !read_number(b, at, id.getGen())) return true;
   if (b.substr(at, 3) != "obj") return true;
   at = skip_white_and_comments(b, at + 3);
@@ -119,8 +125,8 @@ bool may_hold_dictionary(std::string_view b, QPDFObjGen id, const QPDFXRefEntry&
   return b[at] == '[' || b.substr(at, 2) == "<<";
 }
 
-}  // namespace
-
+// The objects of the table in key order: each one's dictionaries appended to `dicts`,
+// each stream scanned.
 void walk_object_table(std::string_view bytes, const Document& doc, std::vector<Handle>& dicts, StreamScan& scan) {
   for (const auto& [id, e] : doc.qpdf->getXRefTable()) {
     if (!may_hold_dictionary(bytes, id, e)) continue;
@@ -133,8 +139,6 @@ void walk_object_table(std::string_view bytes, const Document& doc, std::vector<
     drop_warnings(*doc.qpdf);
   }
 }
-
-namespace {
 
 bool binary_line_ok(std::string_view b) {
   std::size_t pos = b.find_first_of("\r\n");

@@ -134,7 +134,10 @@ bool DeviceColourUse::remembered(Handle identity, Handle resources, int depth,
     if (!fresh) return it->second;
   }
   std::optional<std::string> text = read_streams(doc_, streams());
-  bool uses = !text || content_uses(*text, resources, depth);
+  if (text) scanned_ += text->size();
+  // Beyond the scan budget (forms drawn under many resources, one large stream named by
+  // many pages) a content counts as using device colour, as a content over its cap does.
+  bool uses = !text || scanned_ > kMaxScannedContent || content_uses(*text, resources, depth);
   if (keyed) verdicts_[key] = uses;
   return uses;
 }
@@ -150,8 +153,12 @@ bool DeviceColourUse::page_uses(Handle page) {
   Handle resources = page_resources(page);
   Handle contents = entry(page, "/Contents");
   // The page's verdict is the verdict of its content under its resources: pages that
-  // share both share it.
-  bool uses = remembered(is_reference(contents) ? contents : page, resources, 0, [&] { return content_streams(page); });
+  // share both share it. A shared /Contents is listed only when its verdict is not known
+  // yet; a direct array is the page's own, and one of a single stream is that stream.
+  bool shared = is_reference(contents);
+  std::vector<Handle> own = shared ? std::vector<Handle>{} : content_streams(page);
+  Handle identity = shared ? contents : own.size() == 1 ? own[0] : page;
+  bool uses = remembered(identity, resources, 0, [&] { return shared ? content_streams(page) : own; });
   if (uses) return true;
   for (Handle annot : page_annotations(page, annotations_seen_)) {
     for (Handle appearance : appearance_streams(annot)) {

@@ -16,7 +16,8 @@
 
 namespace quorvel::pdfa {
 
-inline constexpr std::size_t kMaxPageContent = 16777216;  // 16 MiB of content per page or form
+inline constexpr std::size_t kMaxPageContent = 16777216;      // 16 MiB of content per page or form
+inline constexpr std::size_t kMaxScannedContent = 1073741824;  // 1 GiB of content read per document
 
 class DeviceColourUse {
  public:
@@ -35,6 +36,7 @@ class DeviceColourUse {
   const pdf::Document& doc_;
   std::map<Key, bool> verdicts_;
   OncePerObject annotations_seen_;
+  std::size_t scanned_ = 0;
 };
 
 }  // namespace quorvel::pdfa

@@ -52,12 +52,6 @@ struct DistinctTexts {
 std::string join(const Texts& texts, std::string_view separator);
 
 void collect_objects(Handle value, std::vector<Handle>& list);
-// Counts one stream dictionary's filters, external data, PostScript and image properties.
-void scan_stream(Handle stream_dict, StreamScan& scan);
-// The objects of the table in key order: each one's dictionaries appended to `dicts`,
-// each stream scanned.
-void walk_object_table(std::string_view bytes, const pdf::Document& doc, std::vector<Handle>& dicts,
-                       StreamScan& scan);
 
 PdfaCheck struct_group(const GroupInputs& in);
 PdfaCheck xmp_group(const GroupInputs& in);

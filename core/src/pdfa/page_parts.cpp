@@ -44,7 +44,7 @@ std::vector<Handle> dict_values(Handle dict) {
   Handle d = dict_of(dict);
   if (!is_dict(d)) return out;
   try {
-    for (auto& [key, value] : d.getDictAsMap()) out.push_back(value);
+    for (auto item : d.ditems()) out.push_back(item.second);
   } catch (const std::exception&) {
   }
   return out;

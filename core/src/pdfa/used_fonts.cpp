@@ -38,6 +38,7 @@ class FontWalk {
       for (Handle x : dict_values(entry(r, "/XObject"))) {
         if (dict_name(x, "/Subtype") == std::optional<std::string>("Form")) add_form(x);
       }
+      for (Handle pattern : dict_values(entry(r, "/Pattern"))) add_form(pattern);  // tiling patterns draw too
     }
     return std::move(fonts_);
   }

@@ -1,7 +1,7 @@
 // used_fonts: the fonts the pages render with: those of the pages' resources, of the
-// form XObjects and Type3 fonts they use, of the annotations' appearance streams, and
-// the descendants of Type0 fonts. Fonts that only sit in other dictionaries (the form
-// defaults of an AcroForm, unused objects) are not among them.
+// form XObjects, tiling patterns and Type3 fonts they use, of the annotations'
+// appearance streams, and the descendants of Type0 fonts. Fonts that only sit in other
+// dictionaries (the form defaults of an AcroForm, unused objects) are not among them.
 #pragma once
 
 #include <vector>
