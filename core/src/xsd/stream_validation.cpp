@@ -268,13 +268,6 @@ class SchemaPlug {
   xmlSchemaSAXPlugPtr plug_ = nullptr;
 };
 
-bool has_error(const ErrorCollector& errors) {
-  for (const CapturedError& error : errors.errors()) {
-    if (error.level >= XML_ERR_ERROR) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void ParserDeleter::operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
@@ -309,7 +302,7 @@ StreamOutcome validate_stream(xmlSchemaPtr schema, std::string_view text, const 
   handler.internalSubset = &StreamReader::on_internal_subset;
 
   outcome.run.end = ValidatorEnd::unreadable;
-  ErrorCollector parser_errors;
+  ErrorSeen parser_errors;
   ScopedErrorCapture capture(parser_errors);
   StreamParser ctxt = make_stream_parser(text, handler, &reader);
   if (!ctxt) return outcome;
@@ -322,7 +315,7 @@ StreamOutcome validate_stream(xmlSchemaPtr schema, std::string_view text, const 
       return outcome;
     }
     xmlParseDocument(ctxt.get());
-    well_formed = ctxt->wellFormed != 0 && !has_error(parser_errors);
+    well_formed = ctxt->wellFormed != 0 && !parser_errors.seen();
   }
   if (!reader.failure().empty()) {
     outcome.run = ValidatorRun{ValidatorEnd::failed, reader.failure()};
