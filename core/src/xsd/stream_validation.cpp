@@ -196,6 +196,21 @@ class StreamReader {
     return top;
   }
 
+  // The element's attribute of the name the error gives. The validator goes through an
+  // element's attributes in order, so the search starts where the last one was found.
+  std::optional<AttributeName> named_attribute(const Frame& frame, const AttributeName& named) {
+    const auto& attributes = frame.attributes;
+    for (std::size_t n = 0; n < attributes.size(); ++n) {
+      const std::size_t i = (attribute_cursor_ + n) % attributes.size();
+      const AttributeName candidate{names_.text(attributes[i].first), names_.text(attributes[i].second)};
+      if (candidate.local == named.local && candidate.ns == named.ns) {
+        attribute_cursor_ = i;
+        return candidate;
+      }
+    }
+    return std::nullopt;
+  }
+
   void validator_error(const xmlError& error) {
     if (stopped_ || error.level < XML_ERR_ERROR) return;
     if (is_internal_failure(error.code)) {
@@ -209,21 +224,7 @@ class StreamReader {
     if (depth_ > 0) {
       const std::size_t subject = subject_index(head);
       chain = std::span<const ElementStep>(steps_.data(), subject + 1);
-      if (head.attribute) {
-        std::optional<NameId> ns = names_.find(head.attribute->ns);
-        std::optional<NameId> local = names_.find(head.attribute->local);
-        // The validator goes through an element's attributes in order: the search starts
-        // where the last one was found.
-        const auto& attributes = frames_[subject].attributes;
-        for (std::size_t n = 0; ns && local && n < attributes.size(); ++n) {
-          const std::size_t i = (attribute_cursor_ + n) % attributes.size();
-          if (attributes[i].first == *ns && attributes[i].second == *local) {
-            attribute = AttributeName{names_.text(*ns), names_.text(*local)};
-            attribute_cursor_ = i;
-            break;
-          }
-        }
-      }
+      if (head.attribute) attribute = named_attribute(frames_[subject], *head.attribute);
     }
     sink_.add(ValidatorError(w3c_constraint_code(error.code), head.text, chain, attribute));
   }
