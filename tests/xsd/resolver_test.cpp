@@ -1,10 +1,13 @@
 // The compiled-in schema catalogue and its resolver: lookups by file name only,
-// refusals naming the location, the three kinds building, and no file ever opened.
+// refusals naming the location, the three kinds building (side by side too), and no file
+// ever opened.
 #include <gtest/gtest.h>
 #include <libxml/xmlIO.h>
 
+#include <array>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "xsd/schema_set.hpp"
@@ -51,6 +54,16 @@ TEST(SchemaSetBuild, AllThreeKindsBuild) {
     Result<CompiledSchemaSet> set = build_schema_set(kind);
     EXPECT_TRUE(set.ok()) << schema_kind_label(kind) << ": " << (set.ok() ? "" : set.error());
   }
+}
+
+TEST(SchemaSetBuild, KindsBuildSideBySideOnSeveralThreads) {
+  std::vector<std::thread> builders;
+  std::array<bool, kAllSchemaKinds.size()> built{};
+  for (std::size_t i = 0; i < kAllSchemaKinds.size(); ++i) {
+    builders.emplace_back([&built, i] { built[i] = build_schema_set(kAllSchemaKinds[i]).ok(); });
+  }
+  for (std::thread& builder : builders) builder.join();
+  for (std::size_t i = 0; i < built.size(); ++i) EXPECT_TRUE(built[i]) << schema_kind_label(kAllSchemaKinds[i]);
 }
 
 // Every resource libxml2 would open through its I/O layer passes this recorder first

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlschemas.h>
+#include <libxml/xmlschemastypes.h>
 
 #include <mutex>
 #include <optional>
@@ -113,6 +114,9 @@ void install_schema_resolver() {
   static std::once_flag once;
   std::call_once(once, [] {
     xmlInitParser();
+    // libxml2 fills its table of built-in types on the first schema build without a lock;
+    // filled here, once, builds of several kinds may run on several threads.
+    xmlSchemaInitTypes();
     xmlSetExternalEntityLoader(embedded_entity_loader);
   });
 }

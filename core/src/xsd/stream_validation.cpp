@@ -196,6 +196,21 @@ class StreamReader {
     return top;
   }
 
+  // The element's attribute of the name the error gives. The validator goes through an
+  // element's attributes in order, so the search starts where the last one was found.
+  std::optional<AttributeName> named_attribute(const Frame& frame, const AttributeName& named) {
+    const auto& attributes = frame.attributes;
+    for (std::size_t n = 0; n < attributes.size(); ++n) {
+      const std::size_t i = (attribute_cursor_ + n) % attributes.size();
+      const AttributeName candidate{names_.text(attributes[i].first), names_.text(attributes[i].second)};
+      if (candidate.local == named.local && candidate.ns == named.ns) {
+        attribute_cursor_ = i;
+        return candidate;
+      }
+    }
+    return std::nullopt;
+  }
+
   void validator_error(const xmlError& error) {
     if (stopped_ || error.level < XML_ERR_ERROR) return;
     if (is_internal_failure(error.code)) {
@@ -209,21 +224,7 @@ class StreamReader {
     if (depth_ > 0) {
       const std::size_t subject = subject_index(head);
       chain = std::span<const ElementStep>(steps_.data(), subject + 1);
-      if (head.attribute) {
-        std::optional<NameId> ns = names_.find(head.attribute->ns);
-        std::optional<NameId> local = names_.find(head.attribute->local);
-        // The validator goes through an element's attributes in order: the search starts
-        // where the last one was found.
-        const auto& attributes = frames_[subject].attributes;
-        for (std::size_t n = 0; ns && local && n < attributes.size(); ++n) {
-          const std::size_t i = (attribute_cursor_ + n) % attributes.size();
-          if (attributes[i].first == *ns && attributes[i].second == *local) {
-            attribute = AttributeName{names_.text(*ns), names_.text(*local)};
-            attribute_cursor_ = i;
-            break;
-          }
-        }
-      }
+      if (head.attribute) attribute = named_attribute(frames_[subject], *head.attribute);
     }
     sink_.add(ValidatorError(w3c_constraint_code(error.code), head.text, chain, attribute));
   }
@@ -268,13 +269,6 @@ class SchemaPlug {
   xmlSchemaSAXPlugPtr plug_ = nullptr;
 };
 
-bool has_error(const ErrorCollector& errors) {
-  for (const CapturedError& error : errors.errors()) {
-    if (error.level >= XML_ERR_ERROR) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void ParserDeleter::operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
@@ -309,7 +303,7 @@ StreamOutcome validate_stream(xmlSchemaPtr schema, std::string_view text, const 
   handler.internalSubset = &StreamReader::on_internal_subset;
 
   outcome.run.end = ValidatorEnd::unreadable;
-  ErrorCollector parser_errors;
+  ErrorSeen parser_errors;
   ScopedErrorCapture capture(parser_errors);
   StreamParser ctxt = make_stream_parser(text, handler, &reader);
   if (!ctxt) return outcome;
@@ -322,7 +316,7 @@ StreamOutcome validate_stream(xmlSchemaPtr schema, std::string_view text, const 
       return outcome;
     }
     xmlParseDocument(ctxt.get());
-    well_formed = ctxt->wellFormed != 0 && !has_error(parser_errors);
+    well_formed = ctxt->wellFormed != 0 && !parser_errors.seen();
   }
   if (!reader.failure().empty()) {
     outcome.run = ValidatorRun{ValidatorEnd::failed, reader.failure()};

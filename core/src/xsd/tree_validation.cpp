@@ -92,7 +92,7 @@ struct TreeErrors {
 ValidatorRun validate_tree(xmlSchemaPtr schema, std::string_view text, ValidatorErrorSink& sink) {
   ValidatorRun run{ValidatorEnd::unreadable, {}};
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return run;
-  ErrorCollector parser_errors;
+  ErrorSeen parser_errors;
   ScopedErrorCapture capture(parser_errors);
   int options = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
   ParsedDocument doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", options));

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 
 #include "lib/template_fill.hpp"
 #include "platform/text/unicode.hpp"
+#include "xsd/accepted_locations.hpp"
 #include "xsd/messages.hpp"
 
 namespace quorvel::xsd {
@@ -52,103 +52,31 @@ constexpr TranslationRow kTranslations[] = {
     {Match::prefix, "cvc-pattern", "", false, messages::kPattern},
 };
 
-// Locations of accepted violations. "Is an earlier location this one or one of its
-// ancestors" is asked of whole steps: an earlier location counts when it is a prefix of
-// this one followed by "/" or by the end. One walk along the new location hashes its
-// prefixes and looks up those that end a step; only a hash hit compares texts. The
-// locations sit in one text, so that each costs its bytes and one slot of the table.
-class AcceptedLocations {
- public:
-  bool has_prefix_of(std::string_view location) const {
-    std::uint64_t hash = 0;
-    for (std::size_t length = 0;; ++length) {
-      if ((length == location.size() || location[length] == '/') && contains(hash, location.substr(0, length))) {
-        return true;
-      }
-      if (length == location.size()) return false;
-      hash = step(hash, location[length]);
-    }
-  }
-  void insert(std::string_view location) {
-    std::uint64_t hash = 0;
-    for (char c : location) hash = step(hash, c);
-    if (contains(hash, location)) return;
-    if (2 * (entries_.size() + 1) > slots_.size()) grow();
-    entries_.push_back(Entry{hash, text_.size(), location.size()});
-    text_.append(location);
-    place(entries_.size() - 1);
-  }
-
- private:
-  struct Entry {
-    std::uint64_t hash;
-    std::size_t offset;
-    std::size_t length;
-  };
-  static constexpr std::uint32_t kEmpty = 0xFFFF'FFFFu;
-
-  bool contains(std::uint64_t hash, std::string_view location) const {
-    if (slots_.empty()) return false;
-    for (std::size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
-      if (slots_[slot] == kEmpty) return false;
-      const Entry& entry = entries_[slots_[slot]];
-      if (entry.hash == hash && std::string_view(text_).substr(entry.offset, entry.length) == location) return true;
-    }
-  }
-  void place(std::size_t index) {
-    std::size_t slot = entries_[index].hash & (slots_.size() - 1);
-    while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
-    slots_[slot] = static_cast<std::uint32_t>(index);
-  }
-  void grow() {
-    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), kEmpty);
-    for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
-  }
-
-  // Two polynomial hashes modulo primes below 2^31, side by side in one key; a byte
-  // counts as its value + 1, so that prefixes of different lengths differ.
-  static std::uint64_t step(std::uint64_t hash, char c) {
-    constexpr std::uint64_t kPrimeHigh = 2'147'483'647;
-    constexpr std::uint64_t kPrimeLow = 2'147'483'629;
-    constexpr std::uint64_t kBase = 1'000'003;
-    const std::uint64_t byte = static_cast<unsigned char>(c) + 1;
-    const std::uint64_t high = ((hash >> 32) * kBase + byte) % kPrimeHigh;
-    const std::uint64_t low = ((hash & 0xFFFF'FFFF) * kBase + byte) % kPrimeLow;
-    return (high << 32) | low;
-  }
-
-  std::string text_;
-  std::vector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;  // indices into entries_, open addressing
-};
-
 void push_abort(official::OfficialOutcome& outcome, std::string_view failure) {
   push_finding(outcome.findings, "error", messages::kRuleXsd, messages::kLayer, std::nullopt,
                fill(messages::kNotPossible, {failure}));
 }
 
 // Follow-up suppression, the count and the listed findings of one run. A violation
-// beyond the listed ones costs its location and no text.
+// beyond the listed ones costs at most its place in the accepted locations, and no text.
+// A violation offers rule(), may_enclose() (false: no later location can begin with its
+// own), node(locations), path() (shortened) and message(); the last three are asked for
+// only when needed.
 class ViolationRecorder {
  public:
-  // `rule` is the one translate_schema_error gives for the violation's message. The
-  // shortened location and the message are asked for only when needed: the location for
-  // the suppression and for a listed finding, the message for a listed finding.
-  // `may_enclose` false says that no later location can begin with this one.
-  template <class Path, class Message>
-  void add(std::string_view rule, bool may_enclose, const Path& path_of, const Message& message_of) {
+  template <class Violation>
+  void add(const Violation& violation) {
+    const std::string_view rule = violation.rule();
     const bool undeclared = rule == "cvc-elt.1";
-    if (!undeclared && !may_enclose && count_ >= max_listed_schema_errors) {
-      ++count_;
-      return;
+    if (undeclared || violation.may_enclose()) {
+      AcceptedLocations::Node node = violation.node(accepted_);
+      if (undeclared && accepted_.encloses(node)) return;
+      if (violation.may_enclose()) accepted_.accept(node);
     }
-    const std::optional<std::string> path = path_of();
-    std::string_view location = path ? std::string_view(*path) : std::string_view();
-    if (undeclared && accepted_.has_prefix_of(location)) return;
-    if (may_enclose) accepted_.insert(location);
     ++count_;
     if (count_ > max_listed_schema_errors) return;
-    TranslatedSchemaError translated = translate_schema_error(message_of());
+    const std::optional<std::string> path = violation.path();
+    TranslatedSchemaError translated = translate_schema_error(violation.message());
     std::optional<std::string> hint;
     if (path) hint = fill(messages::kLocation, {*path});
     push_finding(listed_, "error", translated.rule, messages::kLayer, std::nullopt, std::move(translated.message),
@@ -170,20 +98,58 @@ class ViolationRecorder {
   Findings listed_;
 };
 
+// A violation given with its texts, its location a shortened path.
+struct GivenViolation {
+  const SchemaViolation& violation;
+
+  std::string rule() const { return translate_schema_error(violation.message).rule; }
+  bool may_enclose() const { return true; }
+  AcceptedLocations::Node node(AcceptedLocations& locations) const {
+    return locations.descend(AcceptedLocations::kTop, violation.path ? *violation.path : std::string());
+  }
+  std::optional<std::string> path() const { return violation.path; }
+  std::string message() const { return violation.message; }
+};
+
+// An error of the validator. Its location's node is found step by step, each open
+// element's own node kept in its step, so that naming a deep element again costs no walk
+// over its ancestors' names.
+struct ReportedViolation {
+  const ValidatorError& error;
+
+  std::string rule() const {
+    return error.code().empty() ? translate_schema_error(error.message()).rule : std::string(error.code());
+  }
+  // No step follows an attribute step, so an attribute's location encloses no later one.
+  bool may_enclose() const { return !error.at_attribute(); }
+  AcceptedLocations::Node node(AcceptedLocations& locations) const {
+    AcceptedLocations::Node node = locations.descend(AcceptedLocations::kTop, "");
+    for (const ElementStep& step : error.chain()) {
+      if (step.receiver_note == 0) {
+        std::string raw = "/Q{" + std::string(step.ns) + "}" + std::string(step.local) + "[" +
+                          std::to_string(step.position) + "]";
+        step.receiver_note = locations.descend(node, shorten_schema_path(raw));
+      }
+      node = step.receiver_note;
+    }
+    if (const std::optional<AttributeName>& attribute = error.attribute()) {
+      std::string raw = "/@Q{" + std::string(attribute->ns) + "}" + std::string(attribute->local);
+      node = locations.descend(node, shorten_schema_path(raw));
+    }
+    return node;
+  }
+  std::optional<std::string> path() const {
+    std::optional<std::string> raw = error.path();
+    if (!raw) return std::nullopt;
+    return shorten_schema_path(*raw);
+  }
+  std::string message() const { return error.message(); }
+};
+
 class RecordingSink : public ValidatorErrorSink {
  public:
-  void add(const ValidatorError& error) override {
-    std::string_view code = error.code();
-    std::string rule = code.empty() ? translate_schema_error(error.message()).rule : std::string(code);
-    auto path_of = [&error]() -> std::optional<std::string> {
-      std::optional<std::string> raw = error.path();
-      if (!raw) return std::nullopt;
-      return shorten_schema_path(*raw);
-    };
-    // No step follows an attribute step in the validator's locations, so an attribute's
-    // location encloses no later one.
-    recorder_.add(rule, !error.at_attribute(), path_of, [&error] { return error.message(); });
-  }
+  void add(const ValidatorError& error) override { recorder_.add(ReportedViolation{error}); }
+  // Only a finished stream starts over, and the tree run's steps carry no notes.
   void start_over() override { recorder_ = ViolationRecorder(); }
   void finish(official::OfficialOutcome& outcome) { recorder_.finish(outcome); }
 
@@ -201,11 +167,7 @@ class IgnoringSink : public ValidatorErrorSink {
 
 void record_schema_violations(const std::vector<SchemaViolation>& violations, official::OfficialOutcome& outcome) {
   ViolationRecorder recorder;
-  for (const SchemaViolation& violation : violations) {
-    recorder.add(
-        translate_schema_error(violation.message).rule, true, [&violation] { return violation.path; },
-        [&violation] { return violation.message; });
-  }
+  for (const SchemaViolation& violation : violations) recorder.add(GivenViolation{violation});
   recorder.finish(outcome);
 }
 

@@ -132,7 +132,7 @@ std::optional<SchemaKind> schema_kind_of(std::string_view text) {
   handler.initialized = XML_SAX2_MAGIC;
   handler.startElementNs = &RootSniffer::on_start;
   handler.internalSubset = &RootSniffer::on_internal_subset;
-  ErrorCollector errors;
+  ErrorSeen errors;
   ScopedErrorCapture capture(errors);
   StreamParser ctxt = make_stream_parser(text, handler, &sniffer);
   if (!ctxt) return std::nullopt;

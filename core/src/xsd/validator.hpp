@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,9 @@ struct ElementStep {
   std::string_view local;
   std::string_view prefix;
   std::size_t position = 1;  // among the parent's element children of the same name
+  // Free for the receiver of the errors, zero when the element opens: what it derived from
+  // the element's location, kept while the element stays open.
+  mutable std::uint32_t receiver_note = 0;
 };
 
 struct AttributeName {
@@ -51,6 +55,10 @@ class ValidatorError {
   std::optional<std::string> path() const;
   // The location ends in an attribute step.
   bool at_attribute() const { return attribute_.has_value(); }
+  // The elements from the root to the one the error names (empty: it names none), and the
+  // attribute it names.
+  std::span<const ElementStep> chain() const { return chain_; }
+  const std::optional<AttributeName>& attribute() const { return attribute_; }
 
  private:
   std::string_view code_;

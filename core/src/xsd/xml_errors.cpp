@@ -32,6 +32,15 @@ ScopedErrorCapture::ScopedErrorCapture(ErrorCollector& collector)
   xmlSetStructuredErrorFunc(&collector, ErrorCollector::handler);
 }
 
+void ErrorSeen::handler(void* self, xmlErrorPtr error) {
+  if (self != nullptr && error != nullptr && error->level >= XML_ERR_ERROR) static_cast<ErrorSeen*>(self)->seen_ = true;
+}
+
+ScopedErrorCapture::ScopedErrorCapture(ErrorSeen& seen)
+    : saved_function_(xmlStructuredError), saved_context_(xmlStructuredErrorContext) {
+  xmlSetStructuredErrorFunc(&seen, ErrorSeen::handler);
+}
+
 ScopedErrorCapture::~ScopedErrorCapture() { xmlSetStructuredErrorFunc(saved_context_, saved_function_); }
 
 }  // namespace quorvel::xsd

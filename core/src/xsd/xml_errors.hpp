@@ -29,10 +29,22 @@ class ErrorCollector {
   std::vector<CapturedError> errors_;
 };
 
+// Notes only whether an error (not a warning) occurred: a text may raise a warning per
+// namespace declaration, and none of them needs keeping.
+class ErrorSeen {
+ public:
+  static void handler(void* self, xmlErrorPtr error);
+  bool seen() const { return seen_; }
+
+ private:
+  bool seen_ = false;
+};
+
 // Routes this thread's libxml2 errors into a collector while it lives.
 class ScopedErrorCapture {
  public:
   explicit ScopedErrorCapture(ErrorCollector& collector);
+  explicit ScopedErrorCapture(ErrorSeen& seen);
   ~ScopedErrorCapture();
   ScopedErrorCapture(const ScopedErrorCapture&) = delete;
   ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
