@@ -111,7 +111,8 @@ std::string mixed_page(std::size_t bytes) {
   return page;
 }
 
-void run(benchmark::State& state, const Invoice& inv, const std::vector<std::string>& pages) {
+// `target_ms`: the budget of the case, printed beside the time (0: none).
+void run(benchmark::State& state, const Invoice& inv, const std::vector<std::string>& pages, double target_ms = 0) {
   std::size_t bytes = 0;
   for (const std::string& page : pages) bytes += page.size();
   std::uint64_t found = 0;
@@ -121,23 +122,24 @@ void run(benchmark::State& state, const Invoice& inv, const std::vector<std::str
     benchmark::DoNotOptimize(summary.found);
   }
   state.counters["found"] = static_cast<double>(found);
+  if (target_ms > 0) state.counters["target_ms"] = target_ms;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
 void BM_FiveHundredLinesTwentyPages(benchmark::State& state) {
   const Invoice inv = invoice_with_lines(500);
-  run(state, inv, printed_pages(inv, 20));
+  run(state, inv, printed_pages(inv, 20), 50);
 }
 
 void BM_FiveHundredLinesTenMiBMixedPage(benchmark::State& state) {
-  run(state, invoice_with_lines(500), {mixed_page(kTenMiB)});
+  run(state, invoice_with_lines(500), {mixed_page(kTenMiB)}, 2000);
 }
 
 // "a…ab" of 100,000 characters against 10 MiB of "a": every start position looks like a hit.
 void BM_LongInvoiceNumberTenMiBOneLetter(benchmark::State& state) {
   Invoice inv;
   inv.number = std::string(99'999, 'a') + "b";
-  run(state, inv, {std::string(kTenMiB, 'a')});
+  run(state, inv, {std::string(kTenMiB, 'a')}, 1000);
 }
 
 void BM_FiveHundredLinesAgainstOneRepeatedNumber(benchmark::State& state) {
