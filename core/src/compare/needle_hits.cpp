@@ -37,34 +37,39 @@ class Automaton {
   }
 
  private:
+  // Children as a list through their siblings, so a long needle costs one small node per byte
+  // and no allocation of its own; the root's children are a table.
   struct Node {
-    std::vector<std::pair<unsigned char, std::int32_t>> children;  // sorted by byte
+    std::int32_t first_child = kNone;
+    std::int32_t next_sibling = kNone;
     std::int32_t fail = 0;
     std::int32_t dict = kNone;  // nearest node down the failure chain that ends a needle
     std::int32_t needle = kNone;
+    unsigned char byte = 0;
   };
 
   std::int32_t child(std::int32_t node, unsigned char c) const {
     if (node == 0) return root_[c];
-    const auto& children = nodes_[node].children;
-    const auto it = std::lower_bound(children.begin(), children.end(), std::make_pair(c, std::int32_t{kNone}));
-    return it != children.end() && it->first == c ? it->second : kNone;
+    for (std::int32_t x = nodes_[node].first_child; x != kNone; x = nodes_[x].next_sibling) {
+      if (nodes_[x].byte == c) return x;
+    }
+    return kNone;
   }
 
   void insert(std::string_view needle, std::uint32_t id) {
     std::int32_t node = 0;
     for (const char ch : needle) {
       const auto c = static_cast<unsigned char>(ch);
-      std::int32_t to = node == 0 ? root_[c] : child(node, c);
+      std::int32_t to = child(node, c);
       if (to == kNone) {
         to = static_cast<std::int32_t>(nodes_.size());
         nodes_.emplace_back();
+        nodes_[to].byte = c;
         if (node == 0) {
           root_[c] = to;
         } else {
-          auto& children = nodes_[node].children;
-          children.insert(std::lower_bound(children.begin(), children.end(), std::make_pair(c, std::int32_t{kNone})),
-                          {c, to});
+          nodes_[to].next_sibling = nodes_[node].first_child;
+          nodes_[node].first_child = to;
         }
       }
       node = to;
@@ -92,8 +97,8 @@ class Automaton {
       const std::int32_t node = queue[head];
       const std::int32_t fail = nodes_[node].fail;
       nodes_[node].dict = nodes_[fail].needle != kNone ? fail : nodes_[fail].dict;
-      for (const auto& [c, to] : nodes_[node].children) {
-        nodes_[to].fail = next(fail, c);
+      for (std::int32_t to = nodes_[node].first_child; to != kNone; to = nodes_[to].next_sibling) {
+        nodes_[to].fail = next(fail, nodes_[to].byte);
         queue.push_back(to);
       }
     }
