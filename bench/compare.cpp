@@ -131,6 +131,12 @@ void BM_FiveHundredLinesTwentyPages(benchmark::State& state) {
   run(state, inv, printed_pages(inv, 20), 50);
 }
 
+// The most pages a run passes, one line on each: every value meets every page.
+void BM_FiveHundredLinesFiveHundredPages(benchmark::State& state) {
+  const Invoice inv = invoice_with_lines(500);
+  run(state, inv, printed_pages(inv, 500));
+}
+
 void BM_FiveHundredLinesTenMiBMixedPage(benchmark::State& state) {
   run(state, invoice_with_lines(500), {mixed_page(kTenMiB)}, 2000);
 }
@@ -149,6 +155,7 @@ void BM_FiveHundredLinesAgainstOneRepeatedNumber(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FiveHundredLinesTwentyPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiveHundredLinesFiveHundredPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiveHundredLinesTenMiBMixedPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongInvoiceNumberTenMiBOneLetter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiveHundredLinesAgainstOneRepeatedNumber)->Unit(benchmark::kMillisecond)->Iterations(1);
