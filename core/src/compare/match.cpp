@@ -27,11 +27,6 @@ bool is_alphanumeric(char32_t cp) {
   return text::is_alphabetic(cp) || text::is_numeric(cp);
 }
 
-// Longer needles (only values that did not read as a number or a date) are found by reading
-// the page, which costs linear time whatever the text; comparing them at each place where a
-// number like them begins would cost their length at each place.
-constexpr std::size_t kLongestIndexedNeedle = 64;
-
 // Calls at(start) for every occurrence of `needle` in `haystack`, overlapping ones included,
 // left to right, until it returns false; one pass over the text with the needle's prefix table.
 template <typename At>
@@ -66,8 +61,10 @@ class PageSearch {
  public:
   PageSearch(const std::vector<PageText>& pages, const NeedleHits* hits) : pages_(pages), hits_(hits) {}
 
-  std::size_t size() const { return pages_.size(); }
   const PageText& page(std::size_t i) const { return pages_[i]; }
+  std::vector<std::size_t> to_visit(const std::vector<PassSearch>& searches) const {
+    return pages_to_visit(pages_.size(), hits_, searches);
+  }
 
   bool contains(std::size_t i, PageForm form, std::string_view needle) const {
     if (needle.empty()) return false;
@@ -106,13 +103,16 @@ TextNeedles text_needles(std::string_view value) {
 // words; a page that holds at least half of the words decides.
 MatchOutcome match_text(const PageSearch& pages, std::string_view value) {
   const TextNeedles n = text_needles(value);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  for (const std::size_t i :
+       pages.to_visit({{PageForm::normalized, n.needle, false}, {PageForm::compact, n.compact, false}})) {
     if (pages.contains(i, PageForm::normalized, n.needle) || pages.contains(i, PageForm::compact, n.compact)) {
       return found_on(i, value);
     }
   }
   if (n.words.empty()) return missing();
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  std::vector<PassSearch> word_searches;
+  for (const std::string& word : n.words) word_searches.push_back({PageForm::normalized, word, false});
+  for (const std::size_t i : pages.to_visit(word_searches)) {
     std::size_t count = 0;
     for (const std::string& word : n.words) {
       if (pages.contains(i, PageForm::normalized, word)) ++count;
@@ -135,12 +135,12 @@ MatchOutcome match_text(const PageSearch& pages, std::string_view value) {
 MatchOutcome match_code(const PageSearch& pages, std::string_view value) {
   const std::string needle = normalize_page_text(value);
   const bool bounded = all_ascii_digits(needle);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  for (const std::size_t i : pages.to_visit({{PageForm::normalized, needle, bounded}})) {
     if (pages.find(i, PageForm::normalized, needle, bounded)) return found_on(i, value);
   }
   const std::string compact = compact_text(value);
   const bool bounded_compact = all_ascii_digits(compact);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  for (const std::size_t i : pages.to_visit({{PageForm::compact, compact, bounded_compact}})) {
     if (pages.find(i, PageForm::compact, compact, bounded_compact)) return found_on(i, value);
   }
   return missing();
@@ -153,13 +153,30 @@ MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view va
   switch (kind) {
     case ValueKind::Text: return match_text(PageSearch(pages, hits), value);
     case ValueKind::Code: return match_code(PageSearch(pages, hits), value);
-    case ValueKind::Amount: return match_amount(pages, value, SignRule::must_agree);
-    case ValueKind::AmountAnySign: return match_amount(pages, value, SignRule::either);
-    case ValueKind::CreditNoteAmount: return match_amount(pages, value, SignRule::opposite_noted);
-    case ValueKind::Date: return match_date(pages, value);
-    case ValueKind::Percent: return match_percent(pages, value);
+    case ValueKind::Amount: return match_amount(pages, value, SignRule::must_agree, hits);
+    case ValueKind::AmountAnySign: return match_amount(pages, value, SignRule::either, hits);
+    case ValueKind::CreditNoteAmount: return match_amount(pages, value, SignRule::opposite_noted, hits);
+    case ValueKind::Date: return match_date(pages, value, hits);
+    case ValueKind::Percent: return match_percent(pages, value, hits);
   }
   return missing();
+}
+
+std::vector<std::size_t> pages_to_visit(std::size_t page_count, const NeedleHits* hits,
+                                        const std::vector<PassSearch>& searches) {
+  std::vector<std::size_t> all(page_count);
+  for (std::size_t i = 0; i < page_count; ++i) all[i] = i;
+  if (hits == nullptr) return all;
+  std::vector<std::size_t> pages;
+  for (const PassSearch& search : searches) {
+    if (search.needle.empty()) continue;  // found nowhere
+    const std::optional<std::vector<std::uint32_t>> holding = hits->pages_with(search.form, search.needle, search.bounded);
+    if (!holding) return all;
+    pages.insert(pages.end(), holding->begin(), holding->end());
+  }
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  return pages;
 }
 
 std::vector<std::string> plain_needles(std::string_view value, ValueKind kind) {
@@ -198,8 +215,7 @@ bool find_bounded(std::string_view haystack, const NumberIndex& numbers, std::st
 void for_each_bounded_occurrence(std::string_view haystack, const NumberIndex& numbers, std::string_view needle,
                                  const std::function<bool(std::size_t)>& visit) {
   if (needle.empty()) return;
-  if (numbers.built() && needle.size() <= kLongestIndexedNeedle &&
-      std::any_of(needle.begin(), needle.end(), is_ascii_digit)) {
+  if (numbers.built() && NumberIndex::serves(needle)) {
     numbers.for_each_bounded(haystack, needle, visit);
     return;
   }

@@ -121,6 +121,22 @@ class Automaton {
 }  // namespace
 
 NeedleHits::NeedleHits(const std::vector<PageText>& pages, const std::vector<std::string>& needles) {
+  numbers_known_ = std::all_of(pages.begin(), pages.end(), [](const PageText& page) {
+    return page.normalized_numbers.built() && page.compact_numbers.built();
+  });
+  if (numbers_known_) {
+    for (std::uint32_t i = 0; i < pages.size(); ++i) {
+      for (const PageForm form : {PageForm::normalized, PageForm::compact}) {
+        const NumberIndex& numbers = form == PageForm::normalized ? pages[i].normalized_numbers : pages[i].compact_numbers;
+        for (const bool one_number : {false, true}) {
+          auto& list = number_pages_[static_cast<std::size_t>(form) * 2 + one_number];
+          for (const std::uint32_t hash : numbers.hashes(one_number)) list.push_back(std::uint64_t{hash} << 32 | i);
+        }
+      }
+    }
+    for (auto& list : number_pages_) std::sort(list.begin(), list.end());
+  }
+
   std::vector<std::string_view> distinct;
   for (const std::string& needle : needles) {
     if (needle.empty()) continue;
@@ -128,22 +144,38 @@ NeedleHits::NeedleHits(const std::vector<PageText>& pages, const std::vector<std
   }
   if (distinct.empty()) return;
   Automaton automaton(distinct);
-  present_.resize(pages.size() * 2);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  pages_of_.resize(distinct.size() * 2);
+  for (std::uint32_t i = 0; i < pages.size(); ++i) {
     for (const PageForm form : {PageForm::normalized, PageForm::compact}) {
-      std::vector<std::uint32_t>& present = present_[i * 2 + static_cast<std::size_t>(form)];
       automaton.scan(form == PageForm::normalized ? pages[i].normalized : pages[i].compact,
-                     [&](std::uint32_t id) { present.push_back(id); });
-      std::sort(present.begin(), present.end());
+                     [&](std::uint32_t id) { pages_of_[id * 2 + static_cast<std::size_t>(form)].push_back(i); });
     }
   }
 }
 
 std::optional<bool> NeedleHits::occurs(std::size_t page, PageForm form, std::string_view needle) const {
   const auto it = ids_.find(needle);
-  if (it == ids_.end() || page * 2 >= present_.size()) return std::nullopt;
-  const std::vector<std::uint32_t>& present = present_[page * 2 + static_cast<std::size_t>(form)];
-  return std::binary_search(present.begin(), present.end(), it->second);
+  if (it == ids_.end()) return std::nullopt;
+  const std::vector<std::uint32_t>& holding = pages_of_[it->second * 2 + static_cast<std::size_t>(form)];
+  return std::binary_search(holding.begin(), holding.end(), static_cast<std::uint32_t>(page));
+}
+
+std::optional<std::vector<std::uint32_t>> NeedleHits::pages_with(PageForm form, std::string_view needle,
+                                                                 bool bounded) const {
+  if (!bounded) {
+    const auto it = ids_.find(needle);
+    if (it == ids_.end()) return std::nullopt;
+    return pages_of_[it->second * 2 + static_cast<std::size_t>(form)];
+  }
+  if (!numbers_known_ || !NumberIndex::serves(needle)) return std::nullopt;
+  const NumberIndex::Lookup lookup = NumberIndex::lookup(needle);
+  const auto& list = number_pages_[static_cast<std::size_t>(form) * 2 + lookup.one_number];
+  const std::uint64_t hash = std::uint64_t{lookup.hash} << 32;
+  std::vector<std::uint32_t> out;
+  for (auto it = std::lower_bound(list.begin(), list.end(), hash); it != list.end() && (*it >> 32) == lookup.hash; ++it) {
+    out.push_back(static_cast<std::uint32_t>(*it));
+  }
+  return out;
 }
 
 }  // namespace quorvel::compare
