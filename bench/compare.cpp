@@ -1,6 +1,7 @@
 // Comparison speed on realistic and hostile inputs: an invoice of 500 distinct lines against
-// the 20 pages that print it and against one 10 MiB page of mixed words, amounts and dates, a
-// 100,000-character invoice number against 10 MiB of one letter, and pages full of one number.
+// the 20 or 500 pages that print it and against one 10 MiB page of mixed words, amounts and
+// dates, a 100,000-character invoice number against 10 MiB of one letter, item names whose
+// words stand far apart, and pages full of one number.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -148,6 +149,23 @@ void BM_LongInvoiceNumberTenMiBOneLetter(benchmark::State& state) {
   run(state, inv, {std::string(kTenMiB, 'a')}, 1000);
 }
 
+// Every word of each item name on the page, but never close enough together: each name is
+// tried at each occurrence of its first word.
+void BM_FiveHundredNamesWithTheirWordsFarApart(benchmark::State& state) {
+  Invoice inv;
+  for (std::size_t i = 0; i < 500; ++i) {
+    InvoiceLine line;
+    line.name = "Beton Schraube Typ" + std::to_string(i);
+    inv.lines.push_back(std::move(line));
+  }
+  std::string page;
+  for (std::size_t n = 1; page.size() < kTenMiB; ++n) {
+    page += "beton lorem ipsum dolor sit amet schraube ";
+    if (n % 500 == 0) page += "typ" + std::to_string(n / 500 % 500) + " ";
+  }
+  run(state, inv, {page});
+}
+
 void BM_FiveHundredLinesAgainstOneRepeatedNumber(benchmark::State& state) {
   std::string page;
   while (page.size() < 1'000'000) page += "12,50 ";
@@ -158,6 +176,7 @@ BENCHMARK(BM_FiveHundredLinesTwentyPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiveHundredLinesFiveHundredPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiveHundredLinesTenMiBMixedPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongInvoiceNumberTenMiBOneLetter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FiveHundredNamesWithTheirWordsFarApart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiveHundredLinesAgainstOneRepeatedNumber)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -27,16 +27,25 @@ bool is_alphanumeric(char32_t cp) {
   return text::is_alphabetic(cp) || text::is_numeric(cp);
 }
 
-// Calls at(start) for every occurrence of `needle` in `haystack`, overlapping ones included,
-// left to right, until it returns false; one pass over the text with the needle's prefix table.
-template <typename At>
-void for_each_occurrence(std::string_view haystack, std::string_view needle, At&& at) {
+// The lengths of the needle's longest proper prefixes that are also suffixes, by prefix length.
+std::vector<std::size_t> border_table(std::string_view needle) {
   std::vector<std::size_t> border(needle.size(), 0);
   for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
     while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
     if (needle[i] == needle[k]) ++k;
     border[i] = k;
   }
+  return border;
+}
+
+// Two occurrences of the word can overlap ('aba' in 'ababa').
+bool has_border(std::string_view word) { return !word.empty() && border_table(word).back() > 0; }
+
+// Calls at(start) for every occurrence of `needle` in `haystack`, overlapping ones included,
+// left to right, until it returns false; one pass over the text with the needle's prefix table.
+template <typename At>
+void for_each_occurrence(std::string_view haystack, std::string_view needle, At&& at) {
+  const std::vector<std::size_t> border = border_table(needle);
   std::size_t matched = 0;
   for (std::size_t i = text::find_substring(haystack, needle); i != std::string_view::npos && i < haystack.size();
        ++i) {
@@ -255,12 +264,18 @@ std::vector<std::string> split_words(std::string_view needle) {
 // For each occurrence of the first word, each later word is searched only in the stretch
 // where it could still lie within the window; searching the rest of the text for it, as a
 // plain "next occurrence" would, made this quadratic in the occurrences of the first word.
+// A word that misses its stretch also rules out every later try that starts more than the
+// window before its next occurrence: a later try places each word no earlier. Those tries are
+// skipped when the first word cannot overlap itself, since then each of its occurrences is a
+// try of its own; otherwise the tries are walked one by one as they chain.
 bool words_within_window(std::string_view text, const std::vector<std::string>& words, std::size_t window) {
   if (words.empty() || words.front().empty()) return false;
   const std::string& first = words.front();
-  for (std::size_t start = text::find_substring(text, first); start != std::string_view::npos;
-       start = text::find_substring(text, first, start + first.size())) {
+  const bool overlaps_itself = has_border(first);
+  std::size_t start = text::find_substring(text, first);
+  while (start != std::string_view::npos) {
     std::size_t pos = start;
+    std::size_t resume = start + first.size();
     bool placed_all = true;
     for (const std::string& word : words) {
       // An occurrence at q counts while q - start <= window, so it must end by this limit.
@@ -268,11 +283,18 @@ bool words_within_window(std::string_view text, const std::vector<std::string>& 
       const std::size_t at = pos <= limit ? text::find_substring(text.substr(0, limit), word, pos) : std::string_view::npos;
       if (at == std::string_view::npos) {
         placed_all = false;
+        if (!overlaps_itself) {
+          // The text up to the word's next occurrence is read once: the tries skipped lie before it.
+          const std::size_t next = text::find_substring(text, word, pos);
+          if (next == std::string_view::npos) return false;
+          if (next > window) resume = std::max(resume, next - window);
+        }
         break;
       }
       pos = at + word.size();
     }
     if (placed_all) return true;
+    start = text::find_substring(text, first, resume);
   }
   return false;
 }
