@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::int32_t kNone = -1;
 
+// The automaton costs about 24 bytes per needle byte. Invoices need a few hundred kilobytes at
+// most; a needle beyond this budget (only in invoices of huge texts) is left to the caller,
+// which reads the pages for it, so memory stays bounded without changing any result.
+constexpr std::size_t kMostNeedleBytes = 8u << 20;
+
 class Automaton {
  public:
   explicit Automaton(const std::vector<std::string_view>& needles) {
@@ -138,9 +143,13 @@ NeedleHits::NeedleHits(const std::vector<PageText>& pages, const std::vector<std
   }
 
   std::vector<std::string_view> distinct;
+  std::size_t held = 0;
   for (const std::string& needle : needles) {
-    if (needle.empty()) continue;
-    if (ids_.emplace(needle, static_cast<std::uint32_t>(distinct.size())).second) distinct.push_back(needle);
+    if (needle.empty() || held + needle.size() > kMostNeedleBytes) continue;
+    if (ids_.emplace(needle, static_cast<std::uint32_t>(distinct.size())).second) {
+      distinct.push_back(needle);
+      held += needle.size();
+    }
   }
   if (distinct.empty()) return;
   Automaton automaton(distinct);
