@@ -1,6 +1,7 @@
 // Comparison speed on realistic and hostile inputs: an invoice of 500 distinct lines against
-// the 20 pages that print it and against one 10 MiB page of mixed words, amounts and dates, a
-// 100,000-character invoice number against 10 MiB of one letter, and pages full of one number.
+// the 20 or 500 pages that print it and against one 10 MiB page of mixed words, amounts and
+// dates, a 100,000-character invoice number against 10 MiB of one letter, item names whose
+// words stand far apart, and pages full of one number.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -111,7 +112,8 @@ std::string mixed_page(std::size_t bytes) {
   return page;
 }
 
-void run(benchmark::State& state, const Invoice& inv, const std::vector<std::string>& pages) {
+// `target_ms`: the budget of the case, printed beside the time (0: none).
+void run(benchmark::State& state, const Invoice& inv, const std::vector<std::string>& pages, double target_ms = 0) {
   std::size_t bytes = 0;
   for (const std::string& page : pages) bytes += page.size();
   std::uint64_t found = 0;
@@ -121,23 +123,47 @@ void run(benchmark::State& state, const Invoice& inv, const std::vector<std::str
     benchmark::DoNotOptimize(summary.found);
   }
   state.counters["found"] = static_cast<double>(found);
+  if (target_ms > 0) state.counters["target_ms"] = target_ms;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
 void BM_FiveHundredLinesTwentyPages(benchmark::State& state) {
   const Invoice inv = invoice_with_lines(500);
-  run(state, inv, printed_pages(inv, 20));
+  run(state, inv, printed_pages(inv, 20), 50);
+}
+
+// The most pages a run passes, one line on each: every value meets every page.
+void BM_FiveHundredLinesFiveHundredPages(benchmark::State& state) {
+  const Invoice inv = invoice_with_lines(500);
+  run(state, inv, printed_pages(inv, 500));
 }
 
 void BM_FiveHundredLinesTenMiBMixedPage(benchmark::State& state) {
-  run(state, invoice_with_lines(500), {mixed_page(kTenMiB)});
+  run(state, invoice_with_lines(500), {mixed_page(kTenMiB)}, 2000);
 }
 
 // "a…ab" of 100,000 characters against 10 MiB of "a": every start position looks like a hit.
 void BM_LongInvoiceNumberTenMiBOneLetter(benchmark::State& state) {
   Invoice inv;
   inv.number = std::string(99'999, 'a') + "b";
-  run(state, inv, {std::string(kTenMiB, 'a')});
+  run(state, inv, {std::string(kTenMiB, 'a')}, 1000);
+}
+
+// Every word of each item name on the page, but never close enough together: each name is
+// tried at each occurrence of its first word.
+void BM_FiveHundredNamesWithTheirWordsFarApart(benchmark::State& state) {
+  Invoice inv;
+  for (std::size_t i = 0; i < 500; ++i) {
+    InvoiceLine line;
+    line.name = "Beton Schraube Typ" + std::to_string(i);
+    inv.lines.push_back(std::move(line));
+  }
+  std::string page;
+  for (std::size_t n = 1; page.size() < kTenMiB; ++n) {
+    page += "beton lorem ipsum dolor sit amet schraube ";
+    if (n % 500 == 0) page += "typ" + std::to_string(n / 500 % 500) + " ";
+  }
+  run(state, inv, {page});
 }
 
 void BM_FiveHundredLinesAgainstOneRepeatedNumber(benchmark::State& state) {
@@ -147,8 +173,10 @@ void BM_FiveHundredLinesAgainstOneRepeatedNumber(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FiveHundredLinesTwentyPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiveHundredLinesFiveHundredPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiveHundredLinesTenMiBMixedPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongInvoiceNumberTenMiBOneLetter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FiveHundredNamesWithTheirWordsFarApart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiveHundredLinesAgainstOneRepeatedNumber)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

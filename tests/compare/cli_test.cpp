@@ -6,6 +6,7 @@
 
 #include "cli/run_binary.hpp"
 #include "printed_pages.hpp"
+#include "summary_support.hpp"
 
 namespace quorvel::compare {
 namespace {
@@ -62,6 +63,24 @@ TEST(CompareCli, ItemsAsPrinted) {
   // Without page texts there is no comparison.
   const nlohmann::json plain = nlohmann::json::parse(test::run_quorvel({"--json", kEinfachPdf}).out);
   EXPECT_TRUE(plain["compare"].is_null() && plain["compareView"].is_null());
+}
+
+// A credit note printed with negative amounts: found, with the note in the item's detail, and
+// no warning about opposite signs in the reader view.
+TEST(CompareCli, CreditNotePrintedNegative) {
+  test::ScratchDir dir;
+  const std::string pages = dir.write("seiten.json", nlohmann::json(avoir_pages()).dump());
+  const nlohmann::json report = nlohmann::json::parse(test::run_quorvel(
+      {"--json", "--pages", pages, std::string(QUORVEL_CORPUS_DIR) + "/zugferd-v2-correct/Avoir_FR_type381_BASIC.pdf"})
+                                                          .out);
+  const nlohmann::json& compare = report["compare"];
+  EXPECT_EQ(compare["verdict"], "match");
+  EXPECT_EQ(compare["items"][17],
+            (nlohmann::json{{"bt", "BT-112"}, {"detail", "in der PDF mit Minuszeichen gedruckt (Gutschrift)"},
+                            {"group", "Beträge"}, {"important", true}, {"label", "Gesamtbetrag brutto"},
+                            {"matched", "233,47"}, {"page", 1}, {"status", "found"}, {"xmlValue", "233.47"}}));
+  const std::string text = report["compareView"]["text"];
+  EXPECT_EQ(text.find("anderem Vorzeichen"), std::string::npos);
 }
 
 }  // namespace

@@ -3,27 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "summary_support.hpp"
-#include "validate/text.hpp"
 
 namespace quorvel::compare {
 namespace {
 
 using namespace test_support;
-
-// Page texts as the PDF's text layer gives them: one page per form feed, the last one closed
-// by a form feed of its own.
-std::vector<std::string> split_pages(const std::string& text) {
-  std::vector<std::string> pages;
-  for (std::string_view page : validate::split(text, '\f')) pages.emplace_back(page);
-  if (!pages.empty() && pages.back().empty()) pages.pop_back();
-  return pages;
-}
-
-const std::vector<std::string>& avoir_pages() {
-  static const std::vector<std::string> pages =
-      split_pages(file_text(std::string(QUORVEL_SOURCE_DIR) + "/tests/compare/fixtures/Avoir_FR_type381.pages.txt"));
-  return pages;
-}
 
 // Each of these credit notes prints every amount with a minus; before, each of them was a
 // conflict and the verdict "mismatch".

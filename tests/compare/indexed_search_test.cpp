@@ -117,5 +117,45 @@ TEST(IndexedSearch, GivesTheCatalogueResultsOfReadingEachPage) {
   }
 }
 
+// The window search as plainly stated: every try in turn, each word at its next occurrence.
+bool words_within_window_by_every_try(std::string_view text, const std::vector<std::string>& words,
+                                      std::size_t window) {
+  if (words.empty() || words.front().empty()) return false;
+  for (std::size_t start = text.find(words.front()); start != std::string_view::npos;
+       start = text.find(words.front(), start + words.front().size())) {
+    std::size_t pos = start;
+    bool placed_all = true;
+    for (const std::string& word : words) {
+      const std::size_t at = text.find(word, pos);
+      if (at == std::string_view::npos || at - start > window) {
+        placed_all = false;
+        break;
+      }
+      pos = at + word.size();
+    }
+    if (placed_all) return true;
+  }
+  return false;
+}
+
+// Words that overlap themselves ('aba', 'aaa') and ones that do not, in texts made of them.
+TEST(IndexedSearch, WindowSearchGivesTheResultOfEveryTry) {
+  const std::vector<std::string> vocabulary = {"aba", "aaa", "ab", "bau", "ag", "müller", " ", "  ", "x"};
+  std::mt19937 random(2013);
+  std::size_t found = 0;
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (std::size_t n = random() % 60; n > 0; --n) text += vocabulary[random() % vocabulary.size()];
+    std::vector<std::string> words;
+    for (std::size_t n = random() % 4 + 1; n > 0; --n) words.push_back(vocabulary[random() % 6]);
+    const std::size_t window = random() % 30;
+    const bool expected = words_within_window_by_every_try(text, words, window);
+    ASSERT_EQ(words_within_window(text, words, window), expected) << text << " window " << window;
+    if (expected) ++found;
+  }
+  EXPECT_GT(found, 500u);
+  EXPECT_LT(found, 4500u);
+}
+
 }  // namespace
 }  // namespace quorvel::compare

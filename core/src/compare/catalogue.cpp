@@ -235,7 +235,7 @@ std::vector<CompareResult> walk_catalogue(const Invoice& invoice, const std::vec
   MatchCache cache;
   for (const Entry& entry : entries) {
     compare_field(pages, results, entry.bt, entry.label, entry.value, entry.kind, entry.important, entry.group,
-                  &cache, &hits);
+                  &cache, indexed ? &hits : nullptr);
   }
   return results;
 }

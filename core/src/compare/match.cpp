@@ -27,21 +27,25 @@ bool is_alphanumeric(char32_t cp) {
   return text::is_alphabetic(cp) || text::is_numeric(cp);
 }
 
-// Longer needles (only values that did not read as a number or a date) are found by reading
-// the page, which costs linear time whatever the text; comparing them at each place where a
-// number like them begins would cost their length at each place.
-constexpr std::size_t kLongestIndexedNeedle = 64;
-
-// Calls at(start) for every occurrence of `needle` in `haystack`, overlapping ones included,
-// left to right, until it returns false; one pass over the text with the needle's prefix table.
-template <typename At>
-void for_each_occurrence(std::string_view haystack, std::string_view needle, At&& at) {
+// The lengths of the needle's longest proper prefixes that are also suffixes, by prefix length.
+std::vector<std::size_t> border_table(std::string_view needle) {
   std::vector<std::size_t> border(needle.size(), 0);
   for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
     while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
     if (needle[i] == needle[k]) ++k;
     border[i] = k;
   }
+  return border;
+}
+
+// Two occurrences of the word can overlap ('aba' in 'ababa').
+bool has_border(std::string_view word) { return !word.empty() && border_table(word).back() > 0; }
+
+// Calls at(start) for every occurrence of `needle` in `haystack`, overlapping ones included,
+// left to right, until it returns false; one pass over the text with the needle's prefix table.
+template <typename At>
+void for_each_occurrence(std::string_view haystack, std::string_view needle, At&& at) {
+  const std::vector<std::size_t> border = border_table(needle);
   std::size_t matched = 0;
   for (std::size_t i = text::find_substring(haystack, needle); i != std::string_view::npos && i < haystack.size();
        ++i) {
@@ -66,8 +70,10 @@ class PageSearch {
  public:
   PageSearch(const std::vector<PageText>& pages, const NeedleHits* hits) : pages_(pages), hits_(hits) {}
 
-  std::size_t size() const { return pages_.size(); }
   const PageText& page(std::size_t i) const { return pages_[i]; }
+  std::vector<std::size_t> to_visit(const std::vector<PassSearch>& searches) const {
+    return pages_to_visit(pages_.size(), hits_, searches);
+  }
 
   bool contains(std::size_t i, PageForm form, std::string_view needle) const {
     if (needle.empty()) return false;
@@ -106,13 +112,16 @@ TextNeedles text_needles(std::string_view value) {
 // words; a page that holds at least half of the words decides.
 MatchOutcome match_text(const PageSearch& pages, std::string_view value) {
   const TextNeedles n = text_needles(value);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  for (const std::size_t i :
+       pages.to_visit({{PageForm::normalized, n.needle, false}, {PageForm::compact, n.compact, false}})) {
     if (pages.contains(i, PageForm::normalized, n.needle) || pages.contains(i, PageForm::compact, n.compact)) {
       return found_on(i, value);
     }
   }
   if (n.words.empty()) return missing();
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  std::vector<PassSearch> word_searches;
+  for (const std::string& word : n.words) word_searches.push_back({PageForm::normalized, word, false});
+  for (const std::size_t i : pages.to_visit(word_searches)) {
     std::size_t count = 0;
     for (const std::string& word : n.words) {
       if (pages.contains(i, PageForm::normalized, word)) ++count;
@@ -135,12 +144,12 @@ MatchOutcome match_text(const PageSearch& pages, std::string_view value) {
 MatchOutcome match_code(const PageSearch& pages, std::string_view value) {
   const std::string needle = normalize_page_text(value);
   const bool bounded = all_ascii_digits(needle);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  for (const std::size_t i : pages.to_visit({{PageForm::normalized, needle, bounded}})) {
     if (pages.find(i, PageForm::normalized, needle, bounded)) return found_on(i, value);
   }
   const std::string compact = compact_text(value);
   const bool bounded_compact = all_ascii_digits(compact);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  for (const std::size_t i : pages.to_visit({{PageForm::compact, compact, bounded_compact}})) {
     if (pages.find(i, PageForm::compact, compact, bounded_compact)) return found_on(i, value);
   }
   return missing();
@@ -153,13 +162,30 @@ MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view va
   switch (kind) {
     case ValueKind::Text: return match_text(PageSearch(pages, hits), value);
     case ValueKind::Code: return match_code(PageSearch(pages, hits), value);
-    case ValueKind::Amount: return match_amount(pages, value, SignRule::must_agree);
-    case ValueKind::AmountAnySign: return match_amount(pages, value, SignRule::either);
-    case ValueKind::CreditNoteAmount: return match_amount(pages, value, SignRule::opposite_noted);
-    case ValueKind::Date: return match_date(pages, value);
-    case ValueKind::Percent: return match_percent(pages, value);
+    case ValueKind::Amount: return match_amount(pages, value, SignRule::must_agree, hits);
+    case ValueKind::AmountAnySign: return match_amount(pages, value, SignRule::either, hits);
+    case ValueKind::CreditNoteAmount: return match_amount(pages, value, SignRule::opposite_noted, hits);
+    case ValueKind::Date: return match_date(pages, value, hits);
+    case ValueKind::Percent: return match_percent(pages, value, hits);
   }
   return missing();
+}
+
+std::vector<std::size_t> pages_to_visit(std::size_t page_count, const NeedleHits* hits,
+                                        const std::vector<PassSearch>& searches) {
+  std::vector<std::size_t> all(page_count);
+  for (std::size_t i = 0; i < page_count; ++i) all[i] = i;
+  if (hits == nullptr) return all;
+  std::vector<std::size_t> pages;
+  for (const PassSearch& search : searches) {
+    if (search.needle.empty()) continue;  // found nowhere
+    const std::optional<std::vector<std::uint32_t>> holding = hits->pages_with(search.form, search.needle, search.bounded);
+    if (!holding) return all;
+    pages.insert(pages.end(), holding->begin(), holding->end());
+  }
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  return pages;
 }
 
 std::vector<std::string> plain_needles(std::string_view value, ValueKind kind) {
@@ -198,8 +224,7 @@ bool find_bounded(std::string_view haystack, const NumberIndex& numbers, std::st
 void for_each_bounded_occurrence(std::string_view haystack, const NumberIndex& numbers, std::string_view needle,
                                  const std::function<bool(std::size_t)>& visit) {
   if (needle.empty()) return;
-  if (numbers.built() && needle.size() <= kLongestIndexedNeedle &&
-      std::any_of(needle.begin(), needle.end(), is_ascii_digit)) {
+  if (numbers.built() && NumberIndex::serves(needle)) {
     numbers.for_each_bounded(haystack, needle, visit);
     return;
   }
@@ -239,12 +264,18 @@ std::vector<std::string> split_words(std::string_view needle) {
 // For each occurrence of the first word, each later word is searched only in the stretch
 // where it could still lie within the window; searching the rest of the text for it, as a
 // plain "next occurrence" would, made this quadratic in the occurrences of the first word.
+// A word that misses its stretch also rules out every later try that starts more than the
+// window before its next occurrence: a later try places each word no earlier. Those tries are
+// skipped when the first word cannot overlap itself, since then each of its occurrences is a
+// try of its own; otherwise the tries are walked one by one as they chain.
 bool words_within_window(std::string_view text, const std::vector<std::string>& words, std::size_t window) {
   if (words.empty() || words.front().empty()) return false;
   const std::string& first = words.front();
-  for (std::size_t start = text::find_substring(text, first); start != std::string_view::npos;
-       start = text::find_substring(text, first, start + first.size())) {
+  const bool overlaps_itself = has_border(first);
+  std::size_t start = text::find_substring(text, first);
+  while (start != std::string_view::npos) {
     std::size_t pos = start;
+    std::size_t resume = start + first.size();
     bool placed_all = true;
     for (const std::string& word : words) {
       // An occurrence at q counts while q - start <= window, so it must end by this limit.
@@ -252,11 +283,18 @@ bool words_within_window(std::string_view text, const std::vector<std::string>& 
       const std::size_t at = pos <= limit ? text::find_substring(text.substr(0, limit), word, pos) : std::string_view::npos;
       if (at == std::string_view::npos) {
         placed_all = false;
+        if (!overlaps_itself) {
+          // The text up to the word's next occurrence is read once: the tries skipped lie before it.
+          const std::size_t next = text::find_substring(text, word, pos);
+          if (next == std::string_view::npos) return false;
+          if (next > window) resume = std::max(resume, next - window);
+        }
         break;
       }
       pos = at + word.size();
     }
     if (placed_all) return true;
+    start = text::find_substring(text, first, resume);
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/needle_hits.hpp"
 #include "compare/number_index.hpp"
 #include "compare/page_text.hpp"
 
@@ -40,8 +41,6 @@ struct MatchOutcome {
   bool operator==(const MatchOutcome&) const = default;
 };
 
-class NeedleHits;
-
 // `value` is non-empty and carries no white space at either end. With `hits` (of the same
 // pages), the texts searched as they stand are looked up there instead of read in the pages.
 MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view value, ValueKind kind,
@@ -49,6 +48,18 @@ MatchOutcome match_value(const std::vector<PageText>& pages, std::string_view va
 
 // The texts that match_value may search as they stand (not bounded) for this value and kind.
 std::vector<std::string> plain_needles(std::string_view value, ValueKind kind);
+
+// One search of a pass over the pages: a needle in one page form, bounded or as it stands.
+struct PassSearch {
+  PageForm form;
+  std::string_view needle;
+  bool bounded;
+};
+
+// The pages (0-based, ascending) that a pass of these searches must visit: every page, unless
+// `hits` knows for each search which pages may hold its needle. Any other page gives no hit.
+std::vector<std::size_t> pages_to_visit(std::size_t page_count, const NeedleHits* hits,
+                                        const std::vector<PassSearch>& searches);
 
 // The needle occurs in the haystack; with `bounded`, at least one occurrence is not part of a
 // longer number (no ASCII digit, and no "." or "," joining a digit, on either side).

@@ -73,11 +73,30 @@ NumberIndex::NumberIndex(std::string_view text) : built_(true) {
   std::sort(by_key_.begin(), by_key_.end());
 }
 
-std::span<const std::uint64_t> NumberIndex::starts(std::string_view needle_digits) const {
-  const std::string_view key = number_key(needle_digits);
-  const bool one_number = number_end(needle_digits, 0) == needle_digits.size();
-  const Entries& entries = one_number ? by_number_ : by_key_;
-  const std::uint64_t hash = hash_of(key);
+NumberIndex::Lookup NumberIndex::lookup(std::string_view needle) {
+  std::size_t prefix = 0;
+  while (prefix < needle.size() && !is_ascii_digit(needle[prefix])) ++prefix;
+  const std::string_view digits_first = needle.substr(prefix);
+  const bool one_number = number_end(digits_first, 0) == digits_first.size();
+  return {one_number, static_cast<std::uint32_t>(hash_of(number_key(digits_first)) >> 32)};
+}
+
+bool NumberIndex::serves(std::string_view needle) {
+  return needle.size() <= 64 && std::any_of(needle.begin(), needle.end(), is_ascii_digit);
+}
+
+std::vector<std::uint32_t> NumberIndex::hashes(bool one_number) const {
+  std::vector<std::uint32_t> out;
+  for (const std::uint64_t entry : one_number ? by_number_ : by_key_) {
+    const auto hash = static_cast<std::uint32_t>(entry >> 32);
+    if (out.empty() || out.back() != hash) out.push_back(hash);
+  }
+  return out;
+}
+
+std::span<const std::uint64_t> NumberIndex::starts(Lookup lookup) const {
+  const Entries& entries = lookup.one_number ? by_number_ : by_key_;
+  const std::uint64_t hash = static_cast<std::uint64_t>(lookup.hash) << 32;
   const auto first = std::lower_bound(entries.begin(), entries.end(), hash);
   const auto last = std::upper_bound(first, entries.end(), hash | 0xFFFFFFFFu);
   return {first, last};

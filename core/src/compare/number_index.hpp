@@ -22,6 +22,22 @@ class NumberIndex {
   template <typename Visit>
   void for_each_bounded(std::string_view text, std::string_view needle, Visit&& visit) const;
 
+  // The entry a needle with an ASCII digit is looked up under: whether it is one number (and
+  // looked up by the number alone), and the hash, both shared by every page's index. Pages whose
+  // index holds no entry of that hash hold no bounded occurrence of the needle.
+  struct Lookup {
+    bool one_number;
+    std::uint32_t hash;
+  };
+  static Lookup lookup(std::string_view needle);
+  // Needles the index answers for: those with an ASCII digit, up to 64 bytes. Longer ones (only
+  // values that did not read as a number or a date) are found by reading the page, which costs
+  // linear time whatever the text; comparing them at each place where a number like them begins
+  // would cost their length at each place.
+  static bool serves(std::string_view needle);
+  // The distinct hashes of one kind of entry, ascending.
+  std::vector<std::uint32_t> hashes(bool one_number) const;
+
  private:
   // A number here is a run of ASCII digits, joined by "." or "," between digits ('1.234,50').
   // A bounded occurrence's first digit starts a number of the text that is not preceded by a
@@ -32,7 +48,7 @@ class NumberIndex {
   // so the starts of one hash are one ascending stretch. Equal hashes of different texts only
   // cost a comparison: every place is compared with the needle before it counts.
   using Entries = std::vector<std::uint64_t>;
-  std::span<const std::uint64_t> starts(std::string_view needle_digits) const;
+  std::span<const std::uint64_t> starts(Lookup lookup) const;
 
   bool built_ = false;
   Entries by_number_;
@@ -51,7 +67,7 @@ template <typename Visit>
 void NumberIndex::for_each_bounded(std::string_view text, std::string_view needle, Visit&& visit) const {
   std::size_t prefix = 0;
   while (prefix < needle.size() && !(needle[prefix] >= '0' && needle[prefix] <= '9')) ++prefix;
-  for (std::uint64_t entry : starts(needle.substr(prefix))) {
+  for (std::uint64_t entry : starts(lookup(needle))) {
     const std::size_t digit_at = entry & 0xFFFFFFFFu;
     if (digit_at < prefix) continue;
     const std::size_t at = digit_at - prefix;

@@ -113,11 +113,20 @@ std::vector<std::string> compact_searches(const std::vector<std::string>& candid
   return out;
 }
 
+// The bounded searches of these needles in one page form, for pages_to_visit.
+std::vector<PassSearch> bounded_searches(PageForm form, const std::vector<std::string>& needles) {
+  std::vector<PassSearch> out;
+  out.reserve(needles.size());
+  for (const std::string& needle : needles) out.push_back({form, needle, true});
+  return out;
+}
+
 // Pass 1 searches the candidates in the normalised page forms, pass 2 their blank-free texts
 // in the compact forms.
 std::optional<MatchOutcome> search_two_passes(const std::vector<PageText>& pages,
-                                              const std::vector<std::string>& candidates) {
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+                                              const std::vector<std::string>& candidates, const NeedleHits* hits) {
+  for (const std::size_t i :
+       pages_to_visit(pages.size(), hits, bounded_searches(PageForm::normalized, candidates))) {
     for (const std::string& candidate : candidates) {
       if (find_bounded(pages[i].normalized, pages[i].normalized_numbers, candidate, true)) {
         return outcome(kStatusFound, i, candidate);
@@ -125,7 +134,7 @@ std::optional<MatchOutcome> search_two_passes(const std::vector<PageText>& pages
     }
   }
   const std::vector<std::string> squeezed = compact_searches(candidates);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  for (const std::size_t i : pages_to_visit(pages.size(), hits, bounded_searches(PageForm::compact, squeezed))) {
     for (std::size_t k = 0; k < candidates.size(); ++k) {
       if (!squeezed[k].empty() && find_bounded(pages[i].compact, pages[i].compact_numbers, squeezed[k], true)) {
         return outcome(kStatusFound, i, candidates[k]);
@@ -276,7 +285,8 @@ bool has_negative_context(std::string_view page, std::size_t start, std::size_t 
 // Stage A searches the candidates in the normalised forms, stage B their blank-free texts in
 // the compact forms. A hit whose printed sign disagrees is remembered as a conflict, and only
 // reported when no candidate is found with the right sign.
-MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view value, SignRule rule) {
+MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view value, SignRule rule,
+                          const NeedleHits* hits) {
   const bool sign_must_agree = rule != SignRule::either;
   const std::optional<Decimal> number = parse_decimal(value);
   const bool negative = number && number->is_negative();
@@ -285,7 +295,9 @@ MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view v
   const std::vector<std::string> squeezed = compact_searches(candidates);
   std::optional<MatchOutcome> conflict;
   for (int stage = 0; stage < 2; ++stage) {
-    for (std::size_t i = 0; i < pages.size(); ++i) {
+    const std::vector<PassSearch> searches = stage == 0 ? bounded_searches(PageForm::normalized, candidates)
+                                                        : bounded_searches(PageForm::compact, squeezed);
+    for (const std::size_t i : pages_to_visit(pages.size(), hits, searches)) {
       for (std::size_t k = 0; k < candidates.size(); ++k) {
         const AmountHit hit =
             stage == 0
@@ -304,28 +316,35 @@ MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view v
   return *conflict;
 }
 
-MatchOutcome match_date(const std::vector<PageText>& pages, std::string_view value) {
+MatchOutcome match_date(const std::vector<PageText>& pages, std::string_view value, const NeedleHits* hits) {
   const std::optional<std::chrono::year_month_day> date = parse_calendar_date(value);
   const std::vector<std::string> candidates =
       date ? date_candidates(*date) : std::vector<std::string>{without_blanks(text::to_lower(value))};
-  if (std::optional<MatchOutcome> hit = search_two_passes(pages, candidates)) return *hit;
+  if (std::optional<MatchOutcome> hit = search_two_passes(pages, candidates, hits)) return *hit;
   return missing();
 }
 
 // A rate printed without its "%" ('MwSt 19 auf 800,00') is only a partial hit, and only as a
 // number standing alone between blanks.
-MatchOutcome match_percent(const std::vector<PageText>& pages, std::string_view value) {
+MatchOutcome match_percent(const std::vector<PageText>& pages, std::string_view value, const NeedleHits* hits) {
   const std::optional<Decimal> number = parse_decimal(value);
   const std::vector<std::string> candidates =
       number ? percent_candidates(*number) : std::vector<std::string>{text::to_lower(value)};
-  if (std::optional<MatchOutcome> hit = search_two_passes(pages, candidates)) return *hit;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    for (const std::string& candidate : candidates) {
-      if (candidate.find(' ') != std::string::npos) continue;
-      std::string_view core = candidate;
-      while (!core.empty() && core.back() == '%') core.remove_suffix(1);
-      if (find_bounded(pages[i].normalized, pages[i].normalized_numbers, fill(kPartialRateTemplate, {core}), true)) {
-        return outcome(kStatusPartial, i, core);
+  if (std::optional<MatchOutcome> hit = search_two_passes(pages, candidates, hits)) return *hit;
+  // Pass 3: each candidate without a blank, its "%" taken off, standing alone between blanks.
+  std::vector<std::string> cores;
+  std::vector<std::string> needles;
+  for (const std::string& candidate : candidates) {
+    if (candidate.find(' ') != std::string::npos) continue;
+    std::string_view core = candidate;
+    while (!core.empty() && core.back() == '%') core.remove_suffix(1);
+    cores.emplace_back(core);
+    needles.push_back(fill(kPartialRateTemplate, {core}));
+  }
+  for (const std::size_t i : pages_to_visit(pages.size(), hits, bounded_searches(PageForm::normalized, needles))) {
+    for (std::size_t k = 0; k < needles.size(); ++k) {
+      if (find_bounded(pages[i].normalized, pages[i].normalized_numbers, needles[k], true)) {
+        return outcome(kStatusPartial, i, cores[k]);
       }
     }
   }

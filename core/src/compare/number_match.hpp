@@ -16,9 +16,12 @@ namespace quorvel::compare {
 // sign is found, or the opposite sign is found with a detail saying so.
 enum class SignRule { must_agree, either, opposite_noted };
 
-MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view value, SignRule rule);
-MatchOutcome match_date(const std::vector<PageText>& pages, std::string_view value);
-MatchOutcome match_percent(const std::vector<PageText>& pages, std::string_view value);
+// With `hits` (of the same pages), only the pages that may hold a candidate are visited.
+MatchOutcome match_amount(const std::vector<PageText>& pages, std::string_view value, SignRule rule,
+                          const NeedleHits* hits = nullptr);
+MatchOutcome match_date(const std::vector<PageText>& pages, std::string_view value, const NeedleHits* hits = nullptr);
+MatchOutcome match_percent(const std::vector<PageText>& pages, std::string_view value,
+                           const NeedleHits* hits = nullptr);
 
 // Printed forms, sorted by their bytes and without duplicates.
 std::vector<std::string> amount_candidates(const Decimal& value);
