@@ -528,7 +528,10 @@ void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalCo
 Sequence eval_step(const Expr& e, EvalContext& cx) {
   const Item& ci = context_item(cx);
   if (!ci.is_node()) raise("XPTY0020", "an axis step needs a node as context item", e.pos);
-  std::vector<NodeRef> nodes;
+  // the step's nodes are gathered in a buffer of this thread that keeps its capacity, and
+  // copied out before predicates (which may run steps themselves) are applied
+  thread_local std::vector<NodeRef> nodes;
+  nodes.clear();
   axis_step(cx, ci.as_node(), e, nodes);
   Sequence items;
   items.reserve(nodes.size());
@@ -894,19 +897,26 @@ Sequence eval_node(const Expr& e, EvalContext& cx);
 // has the value.
 const ConstantValue* kept_value_unguarded(const Expr& e, EvalContext& cx, Sequence& fresh) {
   ConstantValue& c = cx.owner->constants[static_cast<std::size_t>(e.constant_slot)];
-  if (c.never) {
-    fresh = eval_node(e, cx);
-    return nullptr;
-  }
   const std::uint32_t doc =
       cx.item != nullptr && cx.item->is_node() ? cx.item->as_node().doc : ConstantValue::kNoDocument;
-  if (c.doc == doc) return &c;
+  auto computed_anew = [&] {
+    fresh = eval_node(e, cx);
+    return nullptr;
+  };
+  if (c.never.load(std::memory_order_acquire)) return computed_anew();
+  if (c.doc.load(std::memory_order_acquire) == doc) return &c;
+  std::unique_lock<std::recursive_mutex> lock(cx.owner->constants_lock);
+  if (c.never.load(std::memory_order_acquire)) {
+    lock.unlock();
+    return computed_anew();
+  }
+  if (c.doc.load(std::memory_order_acquire) == doc) return &c;
   Sequence value = eval_node(e, cx);
-  c.doc = ConstantValue::kUnset;
+  c.doc.store(ConstantValue::kUnset, std::memory_order_release);
   c.nodes.clear();
   c.items.clear();
   if (std::any_of(value.begin(), value.end(), [](const Item& i) { return i.is_function(); })) {
-    c.never = true;
+    c.never.store(true, std::memory_order_release);
     fresh = std::move(value);
     return nullptr;
   }
@@ -917,7 +927,7 @@ const ConstantValue* kept_value_unguarded(const Expr& e, EvalContext& cx, Sequen
   } else {
     c.items = std::move(value);
   }
-  c.doc = doc;
+  c.doc.store(doc, std::memory_order_release);
   return &c;
 }
 

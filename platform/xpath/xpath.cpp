@@ -42,12 +42,15 @@ const std::vector<xmltree::NodeId>& DocumentStore::elements_by_local_name(DocId 
   std::call_once(*e.by_name_once, [&e] {
     const xmltree::Document& t = *e.tree;
     for (xmltree::NodeId n = 0; n < t.size(); ++n) {
-      if (t.is_element(n)) e.by_name[t.local_name_id(n)].push_back(n);
+      if (!t.is_element(n)) continue;
+      const xmltree::NameId local = t.local_name_id(n);
+      if (local >= e.by_name.size()) e.by_name.resize(local + 1);
+      e.by_name[local].push_back(n);
     }
   });
   static const std::vector<xmltree::NodeId> kNone;
-  auto it = e.by_name.find(local);
-  return it == e.by_name.end() ? kNone : it->second;
+  // a name interned after the document (by a query) names no element of it
+  return local < e.by_name.size() ? e.by_name[local] : kNone;
 }
 
 namespace {
