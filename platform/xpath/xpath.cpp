@@ -122,16 +122,35 @@ Error as_error(const XPathError& e) {
 
 }  // namespace
 
-Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::string_view text) {
+ParsedQuery::ParsedQuery(std::unique_ptr<Expr> root) : root_(std::move(root)) {}
+ParsedQuery::ParsedQuery(ParsedQuery&&) noexcept = default;
+ParsedQuery& ParsedQuery::operator=(ParsedQuery&&) noexcept = default;
+ParsedQuery::~ParsedQuery() = default;
+
+Outcome<ParsedQuery> parse(std::string_view text) {
+  try {
+    return ParsedQuery(parse_expression(text));
+  } catch (const XPathError& e) {
+    return as_error(e);
+  }
+}
+
+Outcome<Query> compile(DocumentStore& store, const StaticContext& context, ParsedQuery parsed) {
   try {
     auto q = std::make_shared<CompiledQuery>();
-    q->root = parse_expression(text);
+    q->root = std::move(parsed.root_);
     resolve(*q, store.names(), context);
     mark_document_constants(*q);
     return Query(std::move(q));
   } catch (const XPathError& e) {
     return as_error(e);
   }
+}
+
+Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::string_view text) {
+  Outcome<ParsedQuery> parsed = parse(text);
+  if (!parsed) return parsed.error();
+  return compile(store, context, std::move(*parsed));
 }
 
 namespace {

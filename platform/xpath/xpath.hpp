@@ -137,7 +137,26 @@ class Query {
   std::shared_ptr<const CompiledQuery> q_;
 };
 
-// Parses and compiles; names are interned in the store's name table.
+struct Expr;
+
+// A query text parsed but not compiled. Parsing reads nothing shared, so several threads may
+// parse at once; compiling the result then needs the store to itself.
+class ParsedQuery {
+ public:
+  explicit ParsedQuery(std::unique_ptr<Expr> root);
+  ParsedQuery(ParsedQuery&&) noexcept;
+  ParsedQuery& operator=(ParsedQuery&&) noexcept;
+  ~ParsedQuery();
+
+ private:
+  friend Outcome<Query> compile(DocumentStore&, const StaticContext&, ParsedQuery);
+  std::unique_ptr<Expr> root_;
+};
+
+Outcome<ParsedQuery> parse(std::string_view text);
+// Compiles a parsed text; names are interned in the store's name table.
+Outcome<Query> compile(DocumentStore& store, const StaticContext& context, ParsedQuery parsed);
+// Parses and compiles: the same result and error as the two steps.
 Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::string_view text);
 
 // Runs a query with an optional context item (position and size 1) and the values of the
