@@ -174,6 +174,18 @@ TEST(RuleSetRun, ANameRequestedTwiceIsEvaluatedTwice) {
 }
 
 
+TEST(RuleSetRun, AnUnreadableInvoiceIsReportedByEveryRuleSet) {
+  auto [sender, receiver] = make_channel<RuleSetResults>();
+  run_rule_sets({"en16931-ubl", "xrechnung-ubl"}, "<Invoice", sender);
+  RuleSetResults results;
+  ASSERT_EQ(receiver.receive_until(std::chrono::steady_clock::now(), results), ReceiveStatus::received);
+  ASSERT_EQ(results.size(), 2u);
+  for (const RuleSetResult& result : results) {
+    ASSERT_TRUE(std::holds_alternative<std::string>(result.outcome)) << result.name;
+    EXPECT_TRUE(std::get<std::string>(result.outcome).starts_with("XML für Regelprüfung nicht lesbar: "));
+  }
+}
+
 TEST(RuleThreadGuard, NoDefectEscapesAndEachLeavesOnePanicLine) {
   struct Case {
     const char* name;

@@ -363,17 +363,29 @@ class Evaluation {
 
 }  // namespace
 
+ParsedInvoice::ParsedInvoice(std::string_view xml) {
+  Result<xpath::DocId> added = store.add_document(xml);
+  if (added) {
+    doc = *added;
+  } else {
+    unreadable = fill(messages::kInvoiceUnreadable, {added.error()});
+  }
+}
+
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml) {
-  xpath::DocumentStore store;
-  Result<xpath::DocId> doc = store.add_document(xml);
-  if (!doc) return make_error(fill(messages::kInvoiceUnreadable, {doc.error()}));
-  std::optional<xpath::Item> document = store.document_node(*doc);
+  ParsedInvoice invoice(xml);
+  return evaluate_schema(schema, invoice);
+}
+
+Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, ParsedInvoice& invoice) {
+  if (invoice.unreadable) return make_error(*invoice.unreadable);
+  std::optional<xpath::Item> document = invoice.store.document_node(invoice.doc);
   if (!document) return make_error(std::string(messages::kDocumentMissing));
 
   xpath::StaticContext context;
   for (const SchemaNamespace& ns : schema.namespaces) context.declare_namespace(ns.prefix, ns.uri);
   context.declare_namespace("xs", kXsNamespace);
-  return Evaluation(schema, store, context, std::move(*document)).run();
+  return Evaluation(schema, invoice.store, context, std::move(*document)).run();
 }
 
 }  // namespace quorvel::schematron
