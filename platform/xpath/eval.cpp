@@ -864,7 +864,7 @@ Sequence eval_inline_fn(const Expr& e, EvalContext& cx) {
   f.kind = FunctionItem::Kind::inline_fn;
   f.arity = static_cast<int>(e.param_names.size());
   f.expr = &e;
-  f.owner = cx.owner;
+  f.owner = *cx.owner;
   f.captured.reserve(e.captures.size());
   for (const auto& [outer, inner] : e.captures) {
     f.captured.push_back((*cx.frame)[static_cast<std::size_t>(outer)]);
@@ -896,7 +896,7 @@ Sequence eval_node(const Expr& e, EvalContext& cx);
 // there. nullptr when the value holds function items, which are never kept: then `fresh`
 // has the value.
 const ConstantValue* kept_value_unguarded(const Expr& e, EvalContext& cx, Sequence& fresh) {
-  ConstantValue& c = cx.owner->constants[static_cast<std::size_t>(e.constant_slot)];
+  ConstantValue& c = (*cx.owner)->constants[static_cast<std::size_t>(e.constant_slot)];
   const std::uint32_t doc =
       cx.item != nullptr && cx.item->is_node() ? cx.item->as_node().doc : ConstantValue::kNoDocument;
   auto computed_anew = [&] {
@@ -905,7 +905,7 @@ const ConstantValue* kept_value_unguarded(const Expr& e, EvalContext& cx, Sequen
   };
   if (c.never.load(std::memory_order_acquire)) return computed_anew();
   if (c.doc.load(std::memory_order_acquire) == doc) return &c;
-  std::unique_lock<std::recursive_mutex> lock(cx.owner->constants_lock);
+  std::unique_lock<std::recursive_mutex> lock((*cx.owner)->constants_lock);
   if (c.never.load(std::memory_order_acquire)) {
     lock.unlock();
     return computed_anew();
@@ -1211,16 +1211,16 @@ Sequence call_function(EvalContext& cx, const FunctionItem& f, std::vector<Seque
   struct FrameScope {
     EvalContext& cx;
     std::vector<Sequence>* frame;
-    std::shared_ptr<const CompiledQuery> owner;
+    const std::shared_ptr<const CompiledQuery>* owner;
     ~FrameScope() {
       cx.frame = frame;
-      cx.owner = std::move(owner);
+      cx.owner = owner;
     }
   } frame_scope{cx, cx.frame, cx.owner};
   FocusScope focus(cx);
   focus.set(nullptr, 0, 0);
   cx.frame = &frame;
-  if (f.owner) cx.owner = f.owner;
+  if (f.owner) cx.owner = &f.owner;
   Sequence result = eval(*fn.kids[0], cx);
   return coerce(cx, std::move(result), fn.result_type);
 }
