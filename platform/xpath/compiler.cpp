@@ -304,7 +304,7 @@ class Compiler {
         e.kids[0]->value.type() != AtomicType::string) {
       return;
     }
-    std::string text = e.kids[0]->value.as_string();
+    std::string text(e.kids[0]->value.as_string());
     const auto b = text.find_first_not_of(" \t\n\r");
     text = b == std::string::npos ? "" : text.substr(b, text.find_last_not_of(" \t\n\r") - b + 1);
     const std::size_t colon = text.find(':');

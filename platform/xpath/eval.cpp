@@ -39,13 +39,14 @@ Item atomize_item(const DocumentStore& store, const Item& item) {
   if (item.is_atomic()) return item;
   if (item.is_function()) raise("FOTY0013", "a function item has no typed value");
   const NodeRef& n = item.as_node();
-  if (!n.is_attribute()) {
-    const NodeKind k = kind_of(store, n);
-    if (k == NodeKind::comment || k == NodeKind::processing_instruction) {
-      return Item::string(node_string(store, n));
-    }
-  }
-  return Item::untyped(node_string(store, n));
+  const xmltree::Document& t = store.tree(n.doc);
+  if (n.is_attribute()) return Item::text_view(t.value(t.attributes_all()[n.attr - 1]));
+  const NodeKind k = t.kind(n.node);
+  const AtomicType type =
+      k == NodeKind::comment || k == NodeKind::processing_instruction ? AtomicType::string : AtomicType::untyped_atomic;
+  // most values are one text: read in place instead of copied
+  if (std::optional<std::string_view> view = t.contiguous_string_value(n.node)) return Item::text_view(*view, type);
+  return Item::string(t.string_value(n.node), type);
 }
 
 namespace {
@@ -326,7 +327,7 @@ Sequence coerce(const EvalContext& cx, Sequence seq, const SequenceType& type, c
         } else if (want == AtomicType::decimal && derives_from(have, AtomicType::decimal)) {
           // already a decimal
         } else if (want == AtomicType::string && have == AtomicType::any_uri) {
-          i = Item::string(i.as_string());
+          i = i.relabel(AtomicType::string);
         }
       }
     }
@@ -652,10 +653,10 @@ Sequence eval_set_op(const Expr& e, EvalContext& cx) {
 std::pair<Item, Item> general_operands(const Item& a, const Item& b) {
   const bool ua = a.type() == AtomicType::untyped_atomic;
   const bool ub = b.type() == AtomicType::untyped_atomic;
-  if (ua && ub) return {Item::string(a.as_string()), Item::string(b.as_string())};
+  if (ua && ub) return {a.relabel(AtomicType::string), b.relabel(AtomicType::string)};
   if (ua) {
     if (is_numeric(b.type())) return {cast_atomic(a, AtomicType::double_), b};
-    if (is_string_like(b.type())) return {Item::string(a.as_string()), b};
+    if (is_string_like(b.type())) return {a.relabel(AtomicType::string), b};
     return {cast_atomic(a, primitive(b.type()) == AtomicType::integer ? AtomicType::decimal : primitive(b.type())), b};
   }
   if (ub) {
@@ -683,8 +684,8 @@ Sequence eval_value_cmp(const Expr& e, EvalContext& cx) {
   if (!a) return {};
   auto b = atomize_optional(cx, eval_guarded(*e.kids[1], cx));
   if (!b) return {};
-  Item l = a->type() == AtomicType::untyped_atomic ? Item::string(a->as_string()) : *a;
-  Item r = b->type() == AtomicType::untyped_atomic ? Item::string(b->as_string()) : *b;
+  Item l = a->type() == AtomicType::untyped_atomic ? a->relabel(AtomicType::string) : *a;
+  Item r = b->type() == AtomicType::untyped_atomic ? b->relabel(AtomicType::string) : *b;
   return {Item::boolean(compare_values(l, r, e.cmp, cx.implicit_tz))};
 }
 
