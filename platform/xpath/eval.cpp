@@ -4,6 +4,8 @@
 #include "platform/xpath/eval.hpp"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 
 #include "platform/xpath/atomic.hpp"
 
@@ -506,8 +508,14 @@ void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalCo
     FocusScope focus(cx);
     const std::size_t n = items.size();
     for (std::size_t i = 0; i < n; ++i) {
-      focus.set(&items[i], i + 1, n);
-      Sequence r = eval_guarded(*p, cx);
+      const Sequence* known = p->by_name_only ? cx.name_values.find(cx.store, *p, items[i]) : nullptr;
+      Sequence fresh;
+      if (known == nullptr) {
+        focus.set(&items[i], i + 1, n);
+        fresh = eval_guarded(*p, cx);
+        if (p->by_name_only) known = cx.name_values.keep(cx.store, *p, items[i], fresh);
+      }
+      const Sequence& r = known != nullptr ? *known : fresh;
       bool keep;
       if (r.size() == 1 && r[0].is_atomic() && is_numeric(r[0].type())) {
         const Item& v = r[0];

@@ -12,6 +12,7 @@
 #include "platform/xpath/error.hpp"
 #include "platform/xpath/expr.hpp"
 #include "platform/xpath/functions.hpp"
+#include "platform/xpath/name_predicates.hpp"
 #include "platform/xpath/xpath.hpp"
 
 namespace quorvel::platform::xpath {
@@ -72,6 +73,7 @@ struct EvalContext {
   std::optional<DateTime> now;        // current dateTime, taken at its first use in the run
   int implicit_tz = 0;                // minutes
   std::string base_uri;
+  NameValues name_values;
 };
 
 // Keeps the focus of its creation and puts it back when it ends, also when an error

@@ -102,6 +102,7 @@ struct Expr {
   const FunctionDef* fn = nullptr;       // call, fn_ref
   int arity = 0;                         // fn_ref
   bool needs_focus_positional = false;   // predicate uses position()/last() or is numeric
+  bool by_name_only = false;  // a predicate whose value depends on nothing but the focus's name
   int constant_slot = -1;  // a document constant: its index in the query's kept values
   // inline function
   std::vector<std::string> param_names;

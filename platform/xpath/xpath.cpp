@@ -9,6 +9,7 @@
 #include "platform/xpath/compiler.hpp"
 #include "platform/xpath/datetime.hpp"
 #include "platform/xpath/eval.hpp"
+#include "platform/xpath/name_predicates.hpp"
 #include "platform/xpath/parser.hpp"
 #include "platform/xpath/regex.hpp"
 
@@ -141,6 +142,7 @@ Outcome<Query> compile(DocumentStore& store, const StaticContext& context, Parse
     q->root = std::move(parsed.root_);
     resolve(*q, store.names(), context);
     mark_document_constants(*q);
+    mark_name_predicates(*q);
     return Query(std::move(q));
   } catch (const XPathError& e) {
     return as_error(e);
