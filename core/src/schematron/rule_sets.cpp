@@ -1,5 +1,6 @@
 // The rule thread's work: take each requested rule set from the compiled-in texts (or
 // this thread's compile cache), load and prepare it, evaluate it, send all results.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <functional>
@@ -88,6 +89,10 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
       results.push_back(RuleSetResult{name, report.error()});
     }
   }
+  invoice.reset();
+  // The helper threads' arenas keep what their evaluations freed; hand it back before the
+  // report, which needs memory of its own, is built.
+  malloc_trim(0);
   sender.send(std::move(results));
 }
 
