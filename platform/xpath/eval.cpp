@@ -257,8 +257,8 @@ bool function_matches(const FunctionItem& f, const ItemTest& t) {
   if (f.kind != FunctionItem::Kind::inline_fn) return true;
   ItemTest own;
   own.kind = ItemTest::Kind::function;
-  own.params = f.expr->param_types;
-  own.result = std::make_shared<SequenceType>(f.expr->result_type);
+  own.params = f.expr->function->param_types;
+  own.result = std::make_shared<SequenceType>(f.expr->function->result_type);
   return item_subtype(own, t);
 }
 
@@ -871,11 +871,11 @@ Sequence eval_dyn_call(const Expr& e, EvalContext& cx) {
 Sequence eval_inline_fn(const Expr& e, EvalContext& cx) {
   FunctionItem f;
   f.kind = FunctionItem::Kind::inline_fn;
-  f.arity = static_cast<int>(e.param_names.size());
+  f.arity = static_cast<int>(e.function->param_names.size());
   f.expr = &e;
   f.owner = *cx.owner;
-  f.captured.reserve(e.captures.size());
-  for (const auto& [outer, inner] : e.captures) {
+  f.captured.reserve(e.function->captures.size());
+  for (const auto& [outer, inner] : e.function->captures) {
     f.captured.push_back((*cx.frame)[static_cast<std::size_t>(outer)]);
   }
   return {make_function_item(std::move(f))};
@@ -1209,12 +1209,13 @@ Sequence call_function(EvalContext& cx, const FunctionItem& f, std::vector<Seque
       break;
   }
   const Expr& fn = *f.expr;
-  std::vector<Sequence> frame(static_cast<std::size_t>(std::max(fn.frame_size, 1)));
+  const InlineFunction& parts = *fn.function;
+  std::vector<Sequence> frame(static_cast<std::size_t>(std::max(parts.frame_size, 1)));
   for (std::size_t i = 0; i < args.size(); ++i) {
-    frame[i] = coerce(cx, std::move(args[i]), fn.param_types[i]);
+    frame[i] = coerce(cx, std::move(args[i]), parts.param_types[i]);
   }
-  for (std::size_t i = 0; i < fn.captures.size(); ++i) {
-    frame[static_cast<std::size_t>(fn.captures[i].second)] = f.captured[i];
+  for (std::size_t i = 0; i < parts.captures.size(); ++i) {
+    frame[static_cast<std::size_t>(parts.captures[i].second)] = f.captured[i];
   }
   // the body runs in its own frame, without a focus, owned by the query that made it
   struct FrameScope {
@@ -1231,7 +1232,7 @@ Sequence call_function(EvalContext& cx, const FunctionItem& f, std::vector<Seque
   cx.frame = &frame;
   if (f.owner) cx.owner = &f.owner;
   Sequence result = eval(*fn.kids[0], cx);
-  return coerce(cx, std::move(result), fn.result_type);
+  return coerce(cx, std::move(result), parts.result_type);
 }
 
 }  // namespace quorvel::platform::xpath
