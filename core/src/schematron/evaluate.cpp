@@ -215,13 +215,14 @@ class Evaluation {
                     }});
   }
 
-  void select(RuleRun& run) const {
+  void select(RuleRun& run) {
     xpath::Outcome<xpath::Sequence> selected = xpath::run(store_, *run.context, document_);
     if (selected) {
       run.selected = std::move(*selected);
     } else {
       run.error = fill(messages::kContextError, {run.rule->context, selected.error().diagnostic()});
     }
+    run.context.reset();  // not needed again: gone before the assertions are compiled
   }
 
   void add_assertion_jobs(RuleRun& run, std::vector<std::optional<xpath::Query>>& lets,
