@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <variant>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -89,21 +90,42 @@ void schema_step(benchmark::State& state, const char* file) {
   }
 }
 
-// One rule set, loaded and evaluated as the rule thread does it (here on the benchmark's
-// own thread; its compile cache is cleared by a fresh thread per iteration).
-void rule_set(benchmark::State& state, const char* file, const char* name) {
-  const Sample& s = sample(file);
-  if (s.text.empty()) return state.SkipWithError("sample missing");
+// One rule set, loaded and evaluated as the rule thread does it (here on a fresh thread
+// per iteration, so that its compile cache starts empty).
+void run_rule_set(benchmark::State& state, const std::string& text, const char* name) {
   for (auto _ : state) {
     auto [sender, receiver] = schematron::make_channel<schematron::RuleSetResults>();
     std::thread worker([&, sender = std::move(sender)]() mutable {
-      schematron::run_rule_sets({name}, s.text, sender);
+      schematron::run_rule_sets({name}, text, sender);
     });
     worker.join();
     schematron::RuleSetResults results;
     receiver.receive_until(std::chrono::steady_clock::now(), results);
     benchmark::DoNotOptimize(results);
+    if (const auto* report = std::get_if<schematron::SchematronReport>(&results.front().outcome)) {
+      state.counters["findings"] = static_cast<double>(report->findings.size());
+    }
   }
+}
+
+void rule_set(benchmark::State& state, const char* file, const char* name) {
+  const Sample& s = sample(file);
+  if (s.text.empty()) return state.SkipWithError("sample missing");
+  run_rule_set(state, s.text, name);
+}
+
+// The 100-line sample with its lines replaced by `lines` empty ones: every line fails
+// several line rules, so the run spends its time on the locations of ~9 findings per line,
+// whose cost must not grow with the line's position.
+void empty_lines(benchmark::State& state, int lines) {
+  const Sample& s = sample("ubl-lines-00100.xml");
+  const std::size_t first = s.text.find("<cac:InvoiceLine>");
+  const std::size_t last = s.text.rfind("</cac:InvoiceLine>");
+  if (first == std::string::npos || last == std::string::npos) return state.SkipWithError("sample missing");
+  std::string text = s.text.substr(0, first);
+  for (int i = 0; i < lines; ++i) text += "<cac:InvoiceLine></cac:InvoiceLine>\n";
+  text += s.text.substr(last + std::string_view("</cac:InvoiceLine>").size());
+  run_rule_set(state, text, "en16931-ubl");
 }
 
 void schema_set_build(benchmark::State& state, xsd::SchemaKind kind) {
@@ -133,6 +155,12 @@ void register_all() {
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
+  }
+  for (int lines : {3000, 30000}) {
+    benchmark::RegisterBenchmark(("rule_set/en16931-ubl/empty-lines-" + std::to_string(lines)).c_str(), empty_lines,
+                                 lines)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   benchmark::RegisterBenchmark("schema_set_build/UBL-Invoice", schema_set_build, xsd::SchemaKind::ubl_invoice)
       ->Unit(benchmark::kMillisecond);

@@ -50,6 +50,25 @@ std::string Document::string_value(NodeId n) const {
   return out;
 }
 
+std::optional<std::string_view> Document::contiguous_string_value(NodeId n) const {
+  const NodeKind k = kind(n);
+  if (k != NodeKind::element && k != NodeKind::document) return text(n);
+  std::string_view out;
+  for (NodeId d = n + 1, end = nodes_[n].end; d < end; ++d) {
+    if (kind(d) != NodeKind::text) continue;
+    const std::string_view part = text(d);
+    if (part.empty()) continue;
+    if (out.empty()) {
+      out = part;
+    } else if (out.data() + out.size() == part.data()) {
+      out = std::string_view(out.data(), out.size() + part.size());
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
 std::span<const Attribute> Document::attributes(NodeId element) const {
   if (!is_element(element)) return {};
   const Node& node = nodes_[element];

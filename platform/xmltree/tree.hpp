@@ -108,6 +108,9 @@ class Document {
   // The concatenated texts of the subtree, in document order (XPath's string value of an
   // element or document); the node's own text for the other kinds.
   std::string string_value(NodeId n) const;
+  // The same as a view into the document's text when its parts lie there back to back (a
+  // single text, or none), else nothing.
+  std::optional<std::string_view> contiguous_string_value(NodeId n) const;
 
   std::span<const Attribute> attributes(NodeId element) const;
   std::span<const NamespaceDecl> namespace_declarations(NodeId element) const;

@@ -421,7 +421,7 @@ std::string atomic_string(const Item& v) {
   const A t = v.type();
   switch (type_info(t).storage) {
     case Storage::string:
-      return v.as_string();
+      return std::string(v.as_string());
     case Storage::boolean:
       return v.as_bool() ? "true" : "false";
     case Storage::integer:
@@ -439,7 +439,7 @@ std::string atomic_string(const Item& v) {
       return q.prefix.empty() ? q.local : q.prefix + ":" + q.local;
     }
     case Storage::binary:
-      return t == A::hex_binary ? hex_encode(v.as_string()) : base64_encode(v.as_string());
+      return t == A::hex_binary ? hex_encode(std::string(v.as_string())) : base64_encode(std::string(v.as_string()));
     case Storage::none:
       break;
   }
@@ -616,7 +616,7 @@ Item cast_atomic(const Item& v, AtomicType target) {
     }
     case Storage::binary:
       if (fs != Storage::binary) return forbid();
-      return Item::string(v.as_string(), target);
+      return v.relabel(target);
     case Storage::qname:
       if (fs != Storage::qname) return forbid();
       if (target == A::notation) raise("XPST0080", "cannot cast to xs:NOTATION");

@@ -21,7 +21,7 @@ std::string atomic_bucket(const Item& v, int implicit_tz) {
   if (type_info(v.type()).storage == Storage::duration) {
     return "d:" + std::to_string(v.as_duration().months) + ":" + v.as_duration().seconds.normalized().to_canonical();
   }
-  if (is_string_like(v.type())) return "s:" + v.as_string();
+  if (is_string_like(v.type())) return "s:" + std::string(v.as_string());
   return std::string(type_name(primitive(v.type()))) + ":" + atomic_string(v);
 }
 
@@ -84,7 +84,7 @@ bool is_array(const Item& i) { return i.is_function() && i.as_function()->kind =
 
 bool same_key(const Item& a, const Item& b) {
   auto as_key = [](const Item& v) {
-    return v.type() == AtomicType::untyped_atomic || v.type() == AtomicType::any_uri ? Item::string(v.as_string()) : v;
+    return v.type() == AtomicType::untyped_atomic || v.type() == AtomicType::any_uri ? v.relabel(AtomicType::string) : v;
   };
   return atomic_equal(as_key(a), as_key(b), 0, true);
 }

@@ -68,7 +68,7 @@ class Compiler {
     const int slot = s.next_slot++;
     s.max_slots = std::max(s.max_slots, s.next_slot);
     s.bindings.insert(s.bindings.begin(), {name, slot});
-    s.fn->captures.emplace_back(outer, slot);
+    s.fn->function->captures.emplace_back(outer, slot);
     return slot;
   }
 
@@ -227,21 +227,22 @@ class Compiler {
         return;
       }
       case Op::inline_fn: {
-        for (SequenceType& t : e.param_types) resolve_item_test(t.item, e.pos);
-        resolve_item_test(e.result_type.item, e.pos);
+        InlineFunction& f = *e.function;
+        for (SequenceType& t : f.param_types) resolve_item_test(t.item, e.pos);
+        resolve_item_test(f.result_type.item, e.pos);
         scopes_.push_back({});
         scopes_.back().fn = &e;
-        for (std::size_t i = 0; i < e.param_names.size(); ++i) {
-          const std::string name = expanded(resolve_qname(e.param_names[i], e.pos, false, true));
+        for (std::size_t i = 0; i < f.param_names.size(); ++i) {
+          const std::string name = expanded(resolve_qname(f.param_names[i], e.pos, false, true));
           for (std::size_t j = 0; j < i; ++j) {
-            if (expanded(resolve_qname(e.param_names[j], e.pos, false, true)) == name) {
-              raise("XQST0039", "duplicate parameter $" + e.param_names[i], e.pos);
+            if (expanded(resolve_qname(f.param_names[j], e.pos, false, true)) == name) {
+              raise("XQST0039", "duplicate parameter $" + f.param_names[i], e.pos);
             }
           }
           bind(name);
         }
         compile(*e.kids[0]);
-        e.frame_size = scopes_.back().max_slots;
+        f.frame_size = scopes_.back().max_slots;
         scopes_.pop_back();
         return;
       }
@@ -304,7 +305,7 @@ class Compiler {
         e.kids[0]->value.type() != AtomicType::string) {
       return;
     }
-    std::string text = e.kids[0]->value.as_string();
+    std::string text(e.kids[0]->value.as_string());
     const auto b = text.find_first_not_of(" \t\n\r");
     text = b == std::string::npos ? "" : text.substr(b, text.find_last_not_of(" \t\n\r") - b + 1);
     const std::size_t colon = text.find(':');

@@ -3,6 +3,7 @@
 // lists), function calls to table rows, type names to atomic types.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "platform/xpath/constant.hpp"
@@ -17,9 +18,11 @@ struct CompiledQuery {
   int external_count = 0;
   std::string base_uri;
   // Values of the document constants, by constant_slot: computed on first use for a
-  // document and replaced when a run has another document in focus. Queries and stores
-  // are used by one thread, so runs never share this concurrently.
+  // document and replaced when a run has another document in focus. Runs on several
+  // threads at once compute each value once, under the lock; such runs must have the same
+  // document in focus, as a replaced value may still be read by another run.
   mutable std::vector<ConstantValue> constants;
+  mutable std::recursive_mutex constants_lock;
 };
 
 // Throws XPathError (XPST0008, XPST0017, XPST0051, XPST0081, ...).

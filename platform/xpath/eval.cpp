@@ -4,6 +4,8 @@
 #include "platform/xpath/eval.hpp"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 
 #include "platform/xpath/atomic.hpp"
 
@@ -39,13 +41,14 @@ Item atomize_item(const DocumentStore& store, const Item& item) {
   if (item.is_atomic()) return item;
   if (item.is_function()) raise("FOTY0013", "a function item has no typed value");
   const NodeRef& n = item.as_node();
-  if (!n.is_attribute()) {
-    const NodeKind k = kind_of(store, n);
-    if (k == NodeKind::comment || k == NodeKind::processing_instruction) {
-      return Item::string(node_string(store, n));
-    }
-  }
-  return Item::untyped(node_string(store, n));
+  const xmltree::Document& t = store.tree(n.doc);
+  if (n.is_attribute()) return Item::text_view(t.value(t.attributes_all()[n.attr - 1]));
+  const NodeKind k = t.kind(n.node);
+  const AtomicType type =
+      k == NodeKind::comment || k == NodeKind::processing_instruction ? AtomicType::string : AtomicType::untyped_atomic;
+  // most values are one text: read in place instead of copied
+  if (std::optional<std::string_view> view = t.contiguous_string_value(n.node)) return Item::text_view(*view, type);
+  return Item::string(t.string_value(n.node), type);
 }
 
 namespace {
@@ -254,8 +257,8 @@ bool function_matches(const FunctionItem& f, const ItemTest& t) {
   if (f.kind != FunctionItem::Kind::inline_fn) return true;
   ItemTest own;
   own.kind = ItemTest::Kind::function;
-  own.params = f.expr->param_types;
-  own.result = std::make_shared<SequenceType>(f.expr->result_type);
+  own.params = f.expr->function->param_types;
+  own.result = std::make_shared<SequenceType>(f.expr->function->result_type);
   return item_subtype(own, t);
 }
 
@@ -326,7 +329,7 @@ Sequence coerce(const EvalContext& cx, Sequence seq, const SequenceType& type, c
         } else if (want == AtomicType::decimal && derives_from(have, AtomicType::decimal)) {
           // already a decimal
         } else if (want == AtomicType::string && have == AtomicType::any_uri) {
-          i = Item::string(i.as_string());
+          i = i.relabel(AtomicType::string);
         }
       }
     }
@@ -505,8 +508,14 @@ void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalCo
     FocusScope focus(cx);
     const std::size_t n = items.size();
     for (std::size_t i = 0; i < n; ++i) {
-      focus.set(&items[i], i + 1, n);
-      Sequence r = eval_guarded(*p, cx);
+      const Sequence* known = p->by_name_only ? cx.name_values.find(cx.store, *p, items[i]) : nullptr;
+      Sequence fresh;
+      if (known == nullptr) {
+        focus.set(&items[i], i + 1, n);
+        fresh = eval_guarded(*p, cx);
+        if (p->by_name_only) known = cx.name_values.keep(cx.store, *p, items[i], fresh);
+      }
+      const Sequence& r = known != nullptr ? *known : fresh;
       bool keep;
       if (r.size() == 1 && r[0].is_atomic() && is_numeric(r[0].type())) {
         const Item& v = r[0];
@@ -528,7 +537,10 @@ void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalCo
 Sequence eval_step(const Expr& e, EvalContext& cx) {
   const Item& ci = context_item(cx);
   if (!ci.is_node()) raise("XPTY0020", "an axis step needs a node as context item", e.pos);
-  std::vector<NodeRef> nodes;
+  // the step's nodes are gathered in a buffer of this thread that keeps its capacity, and
+  // copied out before predicates (which may run steps themselves) are applied
+  thread_local std::vector<NodeRef> nodes;
+  nodes.clear();
   axis_step(cx, ci.as_node(), e, nodes);
   Sequence items;
   items.reserve(nodes.size());
@@ -649,10 +661,10 @@ Sequence eval_set_op(const Expr& e, EvalContext& cx) {
 std::pair<Item, Item> general_operands(const Item& a, const Item& b) {
   const bool ua = a.type() == AtomicType::untyped_atomic;
   const bool ub = b.type() == AtomicType::untyped_atomic;
-  if (ua && ub) return {Item::string(a.as_string()), Item::string(b.as_string())};
+  if (ua && ub) return {a.relabel(AtomicType::string), b.relabel(AtomicType::string)};
   if (ua) {
     if (is_numeric(b.type())) return {cast_atomic(a, AtomicType::double_), b};
-    if (is_string_like(b.type())) return {Item::string(a.as_string()), b};
+    if (is_string_like(b.type())) return {a.relabel(AtomicType::string), b};
     return {cast_atomic(a, primitive(b.type()) == AtomicType::integer ? AtomicType::decimal : primitive(b.type())), b};
   }
   if (ub) {
@@ -680,8 +692,8 @@ Sequence eval_value_cmp(const Expr& e, EvalContext& cx) {
   if (!a) return {};
   auto b = atomize_optional(cx, eval_guarded(*e.kids[1], cx));
   if (!b) return {};
-  Item l = a->type() == AtomicType::untyped_atomic ? Item::string(a->as_string()) : *a;
-  Item r = b->type() == AtomicType::untyped_atomic ? Item::string(b->as_string()) : *b;
+  Item l = a->type() == AtomicType::untyped_atomic ? a->relabel(AtomicType::string) : *a;
+  Item r = b->type() == AtomicType::untyped_atomic ? b->relabel(AtomicType::string) : *b;
   return {Item::boolean(compare_values(l, r, e.cmp, cx.implicit_tz))};
 }
 
@@ -859,11 +871,11 @@ Sequence eval_dyn_call(const Expr& e, EvalContext& cx) {
 Sequence eval_inline_fn(const Expr& e, EvalContext& cx) {
   FunctionItem f;
   f.kind = FunctionItem::Kind::inline_fn;
-  f.arity = static_cast<int>(e.param_names.size());
+  f.arity = static_cast<int>(e.function->param_names.size());
   f.expr = &e;
-  f.owner = cx.owner;
-  f.captured.reserve(e.captures.size());
-  for (const auto& [outer, inner] : e.captures) {
+  f.owner = *cx.owner;
+  f.captured.reserve(e.function->captures.size());
+  for (const auto& [outer, inner] : e.function->captures) {
     f.captured.push_back((*cx.frame)[static_cast<std::size_t>(outer)]);
   }
   return {make_function_item(std::move(f))};
@@ -893,20 +905,27 @@ Sequence eval_node(const Expr& e, EvalContext& cx);
 // there. nullptr when the value holds function items, which are never kept: then `fresh`
 // has the value.
 const ConstantValue* kept_value_unguarded(const Expr& e, EvalContext& cx, Sequence& fresh) {
-  ConstantValue& c = cx.owner->constants[static_cast<std::size_t>(e.constant_slot)];
-  if (c.never) {
-    fresh = eval_node(e, cx);
-    return nullptr;
-  }
+  ConstantValue& c = (*cx.owner)->constants[static_cast<std::size_t>(e.constant_slot)];
   const std::uint32_t doc =
       cx.item != nullptr && cx.item->is_node() ? cx.item->as_node().doc : ConstantValue::kNoDocument;
-  if (c.doc == doc) return &c;
+  auto computed_anew = [&] {
+    fresh = eval_node(e, cx);
+    return nullptr;
+  };
+  if (c.never.load(std::memory_order_acquire)) return computed_anew();
+  if (c.doc.load(std::memory_order_acquire) == doc) return &c;
+  std::unique_lock<std::recursive_mutex> lock((*cx.owner)->constants_lock);
+  if (c.never.load(std::memory_order_acquire)) {
+    lock.unlock();
+    return computed_anew();
+  }
+  if (c.doc.load(std::memory_order_acquire) == doc) return &c;
   Sequence value = eval_node(e, cx);
-  c.doc = ConstantValue::kUnset;
+  c.doc.store(ConstantValue::kUnset, std::memory_order_release);
   c.nodes.clear();
   c.items.clear();
   if (std::any_of(value.begin(), value.end(), [](const Item& i) { return i.is_function(); })) {
-    c.never = true;
+    c.never.store(true, std::memory_order_release);
     fresh = std::move(value);
     return nullptr;
   }
@@ -917,7 +936,7 @@ const ConstantValue* kept_value_unguarded(const Expr& e, EvalContext& cx, Sequen
   } else {
     c.items = std::move(value);
   }
-  c.doc = doc;
+  c.doc.store(doc, std::memory_order_release);
   return &c;
 }
 
@@ -1190,29 +1209,30 @@ Sequence call_function(EvalContext& cx, const FunctionItem& f, std::vector<Seque
       break;
   }
   const Expr& fn = *f.expr;
-  std::vector<Sequence> frame(static_cast<std::size_t>(std::max(fn.frame_size, 1)));
+  const InlineFunction& parts = *fn.function;
+  std::vector<Sequence> frame(static_cast<std::size_t>(std::max(parts.frame_size, 1)));
   for (std::size_t i = 0; i < args.size(); ++i) {
-    frame[i] = coerce(cx, std::move(args[i]), fn.param_types[i]);
+    frame[i] = coerce(cx, std::move(args[i]), parts.param_types[i]);
   }
-  for (std::size_t i = 0; i < fn.captures.size(); ++i) {
-    frame[static_cast<std::size_t>(fn.captures[i].second)] = f.captured[i];
+  for (std::size_t i = 0; i < parts.captures.size(); ++i) {
+    frame[static_cast<std::size_t>(parts.captures[i].second)] = f.captured[i];
   }
   // the body runs in its own frame, without a focus, owned by the query that made it
   struct FrameScope {
     EvalContext& cx;
     std::vector<Sequence>* frame;
-    std::shared_ptr<const CompiledQuery> owner;
+    const std::shared_ptr<const CompiledQuery>* owner;
     ~FrameScope() {
       cx.frame = frame;
-      cx.owner = std::move(owner);
+      cx.owner = owner;
     }
   } frame_scope{cx, cx.frame, cx.owner};
   FocusScope focus(cx);
   focus.set(nullptr, 0, 0);
   cx.frame = &frame;
-  if (f.owner) cx.owner = f.owner;
+  if (f.owner) cx.owner = &f.owner;
   Sequence result = eval(*fn.kids[0], cx);
-  return coerce(cx, std::move(result), fn.result_type);
+  return coerce(cx, std::move(result), parts.result_type);
 }
 
 }  // namespace quorvel::platform::xpath

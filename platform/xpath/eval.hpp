@@ -12,6 +12,7 @@
 #include "platform/xpath/error.hpp"
 #include "platform/xpath/expr.hpp"
 #include "platform/xpath/functions.hpp"
+#include "platform/xpath/name_predicates.hpp"
 #include "platform/xpath/xpath.hpp"
 
 namespace quorvel::platform::xpath {
@@ -57,10 +58,12 @@ const Sequence* map_get(const FunctionItem& map, const Item& key);
 const Sequence& array_member(const FunctionItem& array, const Item& position);
 
 struct EvalContext {
-  EvalContext(const DocumentStore& s, std::shared_ptr<const CompiledQuery> o)
-      : store(s), owner(std::move(o)) {}
+  // `o` must outlive the evaluation (the caller's query, or a function item being called).
+  EvalContext(const DocumentStore& s, const std::shared_ptr<const CompiledQuery>& o) : store(s), owner(&o) {}
   const DocumentStore& store;
-  std::shared_ptr<const CompiledQuery> owner;
+  // The query whose expressions run: pointed to, not shared, so that runs of one query on
+  // several threads do not contend for its reference count.
+  const std::shared_ptr<const CompiledQuery>* owner;
   std::vector<Sequence>* frame = nullptr;
   // the focus: item (nullptr when absent), position and size (1-based)
   const Item* item = nullptr;
@@ -70,6 +73,7 @@ struct EvalContext {
   std::optional<DateTime> now;        // current dateTime, taken at its first use in the run
   int implicit_tz = 0;                // minutes
   std::string base_uri;
+  NameValues name_values;
 };
 
 // Keeps the focus of its creation and puts it back when it ends, also when an error

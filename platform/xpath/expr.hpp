@@ -81,6 +81,15 @@ inline bool is_reverse(Axis a) { return a >= Axis::parent; }
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
+// The parts of an inline function expression.
+struct InlineFunction {
+  std::vector<std::string> param_names;
+  std::vector<SequenceType> param_types;
+  SequenceType result_type;
+  std::vector<std::pair<int, int>> captures;  // (slot in enclosing frame, slot in own frame)
+  int frame_size = 0;
+};
+
 struct Expr {
   Op op;
   std::uint32_t pos = 0;  // byte offset in the query text
@@ -102,13 +111,9 @@ struct Expr {
   const FunctionDef* fn = nullptr;       // call, fn_ref
   int arity = 0;                         // fn_ref
   bool needs_focus_positional = false;   // predicate uses position()/last() or is numeric
+  bool by_name_only = false;  // a predicate whose value depends on nothing but the focus's name
   int constant_slot = -1;  // a document constant: its index in the query's kept values
-  // inline function
-  std::vector<std::string> param_names;
-  std::vector<SequenceType> param_types;
-  SequenceType result_type;
-  std::vector<std::pair<int, int>> captures;  // (slot in enclosing frame, slot in own frame)
-  int frame_size = 0;
+  std::unique_ptr<InlineFunction> function;  // inline_fn only, so that other nodes stay small
   Expr(Op o, std::uint32_t p) : op(o), pos(p) {}
 };
 

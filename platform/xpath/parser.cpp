@@ -943,17 +943,18 @@ class Parser {
     p_ += 8;
     expect("(");
     ExprPtr e = make_expr(Op::inline_fn, pos);
+    e->function = std::make_unique<InlineFunction>();
     if (!accept(")")) {
       do {
         expect("$");
         std::string name = scan_eqname();
         if (name.empty()) fail("expected a parameter name");
-        e->param_names.push_back(std::move(name));
-        e->param_types.push_back(accept_keyword("as") ? parse_sequence_type() : any_sequence_type());
+        e->function->param_names.push_back(std::move(name));
+        e->function->param_types.push_back(accept_keyword("as") ? parse_sequence_type() : any_sequence_type());
       } while (accept(","));
       expect(")");
     }
-    e->result_type = accept_keyword("as") ? parse_sequence_type() : any_sequence_type();
+    e->function->result_type = accept_keyword("as") ? parse_sequence_type() : any_sequence_type();
     expect("{");
     if (accept("}")) {
       e->kids.push_back(make_expr(Op::empty, here()));

@@ -135,6 +135,9 @@ class Item {
     return Item(t, std::make_shared<const std::string>(std::move(s)));
   }
   static Item untyped(std::string s) { return string(std::move(s), AtomicType::untyped_atomic); }
+  // A string-like value that is a view into a document's text (the store keeps the text for
+  // as long as its queries and their values are used): no copy, no allocation.
+  static Item text_view(std::string_view s, AtomicType t = AtomicType::untyped_atomic) { return Item(t, s); }
   static Item date_time(DateTime v, AtomicType t) {
     return Item(t, std::make_shared<const DateTime>(std::move(v)));
   }
@@ -159,7 +162,10 @@ class Item {
   const Decimal& as_decimal() const { return *std::get<std::shared_ptr<const Decimal>>(v_); }
   // The text of string-like types (string and its subtypes, anyURI, untypedAtomic,
   // hexBinary/base64Binary in canonical form, NOTATION).
-  const std::string& as_string() const { return *std::get<std::shared_ptr<const std::string>>(v_); }
+  std::string_view as_string() const {
+    if (const auto* view = std::get_if<std::string_view>(&v_)) return *view;
+    return *std::get<std::shared_ptr<const std::string>>(v_);
+  }
   const DateTime& as_date_time() const { return *std::get<std::shared_ptr<const DateTime>>(v_); }
   const Duration& as_duration() const { return *std::get<std::shared_ptr<const Duration>>(v_); }
   const QNameValue& as_qname() const { return *std::get<std::shared_ptr<const QNameValue>>(v_); }
@@ -175,7 +181,8 @@ class Item {
 
  private:
   using Value = std::variant<NodeRef, bool, double, Integer, std::shared_ptr<const Decimal>,
-                             std::shared_ptr<const std::string>, std::shared_ptr<const DateTime>,
+                             std::shared_ptr<const std::string>, std::string_view,
+                             std::shared_ptr<const DateTime>,
                              std::shared_ptr<const Duration>, std::shared_ptr<const QNameValue>,
                              std::shared_ptr<const FunctionItem>>;
   explicit Item(NodeRef n) : kind_(Kind::node), type_(AtomicType::any_atomic), v_(n) {}

@@ -9,6 +9,7 @@
 #include "platform/xpath/compiler.hpp"
 #include "platform/xpath/datetime.hpp"
 #include "platform/xpath/eval.hpp"
+#include "platform/xpath/name_predicates.hpp"
 #include "platform/xpath/parser.hpp"
 #include "platform/xpath/regex.hpp"
 
@@ -42,12 +43,15 @@ const std::vector<xmltree::NodeId>& DocumentStore::elements_by_local_name(DocId 
   std::call_once(*e.by_name_once, [&e] {
     const xmltree::Document& t = *e.tree;
     for (xmltree::NodeId n = 0; n < t.size(); ++n) {
-      if (t.is_element(n)) e.by_name[t.local_name_id(n)].push_back(n);
+      if (!t.is_element(n)) continue;
+      const xmltree::NameId local = t.local_name_id(n);
+      if (local >= e.by_name.size()) e.by_name.resize(local + 1);
+      e.by_name[local].push_back(n);
     }
   });
   static const std::vector<xmltree::NodeId> kNone;
-  auto it = e.by_name.find(local);
-  return it == e.by_name.end() ? kNone : it->second;
+  // a name interned after the document (by a query) names no element of it
+  return local < e.by_name.size() ? e.by_name[local] : kNone;
 }
 
 namespace {
@@ -119,16 +123,36 @@ Error as_error(const XPathError& e) {
 
 }  // namespace
 
-Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::string_view text) {
+ParsedQuery::ParsedQuery(std::unique_ptr<Expr> root) : root_(std::move(root)) {}
+ParsedQuery::ParsedQuery(ParsedQuery&&) noexcept = default;
+ParsedQuery& ParsedQuery::operator=(ParsedQuery&&) noexcept = default;
+ParsedQuery::~ParsedQuery() = default;
+
+Outcome<ParsedQuery> parse(std::string_view text) {
+  try {
+    return ParsedQuery(parse_expression(text));
+  } catch (const XPathError& e) {
+    return as_error(e);
+  }
+}
+
+Outcome<Query> compile(DocumentStore& store, const StaticContext& context, ParsedQuery parsed) {
   try {
     auto q = std::make_shared<CompiledQuery>();
-    q->root = parse_expression(text);
+    q->root = std::move(parsed.root_);
     resolve(*q, store.names(), context);
     mark_document_constants(*q);
+    mark_name_predicates(*q);
     return Query(std::move(q));
   } catch (const XPathError& e) {
     return as_error(e);
   }
+}
+
+Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::string_view text) {
+  Outcome<ParsedQuery> parsed = parse(text);
+  if (!parsed) return parsed.error();
+  return compile(store, context, std::move(*parsed));
 }
 
 namespace {

@@ -12,9 +12,9 @@
 // Errors carry the W3C code (XPST0003, XPTY0004, FORG0001, ...), the 0-based position in
 // the query text (in bytes) and a message; diagnostic() renders all three. Adding documents
 // and compiling change the store and need it to themselves; once they are done, several
-// threads may run queries on the store at once, each query on one thread at a time (a query
-// keeps the values of its document constants). Queries must be run against the store they
-// were compiled for.
+// threads may run queries on the store at once, also one query on several threads as long as
+// they all have the same document in focus (a query keeps the values of its document
+// constants for one document). Queries must be run against the store they were compiled for.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +87,7 @@ class DocumentStore {
     std::string uri;
     // Built on first use, once, also when several threads ask at the same time.
     std::unique_ptr<std::once_flag> by_name_once = std::make_unique<std::once_flag>();
-    mutable std::unordered_map<xmltree::NameId, std::vector<xmltree::NodeId>> by_name;
+    mutable std::vector<std::vector<xmltree::NodeId>> by_name;  // by local-name id
     std::unique_ptr<std::once_flag> ranks_once = std::make_unique<std::once_flag>();
     mutable std::vector<std::uint32_t> sibling_ranks;
   };
@@ -137,7 +137,26 @@ class Query {
   std::shared_ptr<const CompiledQuery> q_;
 };
 
-// Parses and compiles; names are interned in the store's name table.
+struct Expr;
+
+// A query text parsed but not compiled. Parsing reads nothing shared, so several threads may
+// parse at once; compiling the result then needs the store to itself.
+class ParsedQuery {
+ public:
+  explicit ParsedQuery(std::unique_ptr<Expr> root);
+  ParsedQuery(ParsedQuery&&) noexcept;
+  ParsedQuery& operator=(ParsedQuery&&) noexcept;
+  ~ParsedQuery();
+
+ private:
+  friend Outcome<Query> compile(DocumentStore&, const StaticContext&, ParsedQuery);
+  std::unique_ptr<Expr> root_;
+};
+
+Outcome<ParsedQuery> parse(std::string_view text);
+// Compiles a parsed text; names are interned in the store's name table.
+Outcome<Query> compile(DocumentStore& store, const StaticContext& context, ParsedQuery parsed);
+// Parses and compiles: the same result and error as the two steps.
 Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::string_view text);
 
 // Runs a query with an optional context item (position and size 1) and the values of the

@@ -158,12 +158,18 @@ TEST(RuleEvaluation, AnUnreadableInvoiceEndsTheRuleSet) {
   EXPECT_TRUE(report.error().starts_with("XML für Regelprüfung nicht lesbar: ")) << report.error();
 }
 
-TEST(RuleSetRun, ANameRequestedTwiceIsEvaluatedTwice) {
+// The one message of the rule thread's work on these rule sets.
+RuleSetResults run_on(const std::vector<std::string>& names, std::string_view xml) {
   auto [sender, receiver] = make_channel<RuleSetResults>();
-  run_rule_sets({"en16931-ubl", "nope", "en16931-ubl"},
-                "<Invoice xmlns='urn:oasis:names:specification:ubl:schema:xsd:Invoice-2'/>", sender);
+  run_rule_sets(names, xml, sender);
   RuleSetResults results;
-  ASSERT_EQ(receiver.receive_until(std::chrono::steady_clock::now(), results), ReceiveStatus::received);
+  EXPECT_EQ(receiver.receive_until(std::chrono::steady_clock::now(), results), ReceiveStatus::received);
+  return results;
+}
+
+TEST(RuleSetRun, ANameRequestedTwiceIsEvaluatedTwice) {
+  RuleSetResults results = run_on({"en16931-ubl", "nope", "en16931-ubl"},
+                                  "<Invoice xmlns='urn:oasis:names:specification:ubl:schema:xsd:Invoice-2'/>");
   ASSERT_EQ(results.size(), 3u);
   const auto& first = std::get<SchematronReport>(results[0].outcome);
   const auto& again = std::get<SchematronReport>(results[2].outcome);
@@ -173,6 +179,15 @@ TEST(RuleSetRun, ANameRequestedTwiceIsEvaluatedTwice) {
   EXPECT_FALSE(first.findings.empty());
 }
 
+
+TEST(RuleSetRun, AnUnreadableInvoiceIsReportedByEveryRuleSet) {
+  RuleSetResults results = run_on({"en16931-ubl", "xrechnung-ubl"}, "<Invoice");
+  ASSERT_EQ(results.size(), 2u);
+  for (const RuleSetResult& result : results) {
+    ASSERT_TRUE(std::holds_alternative<std::string>(result.outcome)) << result.name;
+    EXPECT_TRUE(std::get<std::string>(result.outcome).starts_with("XML für Regelprüfung nicht lesbar: "));
+  }
+}
 
 TEST(RuleThreadGuard, NoDefectEscapesAndEachLeavesOnePanicLine) {
   struct Case {

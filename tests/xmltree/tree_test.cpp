@@ -16,6 +16,11 @@ xt::Document parse_ok(std::string_view text, const xt::ParseOptions& options = {
   return doc.ok() ? std::move(doc).value() : xt::Document{};
 }
 
+std::string d_view(std::string_view text) {
+  xt::Document d = parse_ok(text);
+  return std::string(d.contiguous_string_value(d.document_element()).value_or("<none>"));
+}
+
 std::string parse_error(std::string_view text, const xt::ParseOptions& options = {}) {
   auto doc = xt::parse(text, options);
   EXPECT_FALSE(doc.ok());
@@ -62,6 +67,25 @@ TEST(XmlTree, CdataAndCharacterDataMergeIntoOneText) {
   const xt::NodeId t = doc.first_child(1);
   EXPECT_EQ(doc.text(t), "a&b<c>A" + big);
   EXPECT_EQ(doc.next_sibling(t), xt::kNoNode);
+}
+
+// A string value read in place is the concatenated value whenever it is given; a single
+// text always is.
+TEST(XmlTree, ContiguousStringValuesAgreeWithTheConcatenation) {
+  for (const char* text : {"<a>one</a>", "<a><b/></a>", "<a>x<b>y</b>z</a>", "<a>x<b c='v'/>y<!--c-->w<?p d?></a>",
+                           "<a>&amp;<![CDATA[<]]>t</a>"}) {
+    xt::Document d = parse_ok(text);
+    for (xt::NodeId n = 0; n < d.size(); ++n) {
+      std::optional<std::string_view> view = d.contiguous_string_value(n);
+      if (view) {
+        EXPECT_EQ(*view, d.string_value(n)) << text << " node " << n;
+      }
+      if (d.kind(n) == xt::NodeKind::text || d.string_value(n).empty()) {
+        EXPECT_TRUE(view) << text << " node " << n;
+      }
+    }
+  }
+  EXPECT_EQ(d_view("<a>one</a>"), "one");
 }
 
 TEST(XmlTree, AttributeValuesHaveReferencesResolved) {

@@ -4,6 +4,8 @@
 #include "schematron/evaluate.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -89,9 +91,14 @@ class Evaluation {
       std::vector<RuleRun>& runs = patterns.emplace_back();
       for (const SchematronRule& rule : pattern) {
         report.assertions += rule.assertions.size();
-        runs.push_back(compile_context(rule));
+        runs.push_back(RuleRun{&rule, std::nullopt, std::nullopt, {}, {}, {}, {}});
       }
     }
+    std::vector<CompileJob> jobs;
+    for (std::vector<RuleRun>& runs : patterns) {
+      for (RuleRun& run : runs) add_context_job(run, jobs);
+    }
+    compile_all(jobs);
     std::vector<RuleRun*> selections;
     for (std::vector<RuleRun>& runs : patterns) {
       for (RuleRun& run : runs) {
@@ -105,7 +112,7 @@ class Evaluation {
       AssertionRun* assertion;  // nullptr: every assertion, on shared lets
       std::size_t piece;
     };
-    std::vector<Task> tests;
+    std::vector<RuleRun*> tested;
     for (std::vector<RuleRun>& runs : patterns) {
       std::unordered_set<xpath::NodeRef, xpath::NodeRefHash> handled;
       for (RuleRun& run : runs) {
@@ -113,20 +120,30 @@ class Evaluation {
           if (item.is_node() && handled.insert(item.as_node()).second) run.nodes.push_back(item.as_node());
         }
         run.selected = {};
-        if (run.nodes.empty()) continue;
-        compile_assertions(run);
-        const std::size_t pieces = (run.nodes.size() + kNodesPerTask - 1) / kNodesPerTask;
-        for (AssertionRun& assertion : run.assertions) {
-          if (assertion.test) assertion.pieces.resize(pieces);
+        if (!run.nodes.empty()) tested.push_back(&run);
+      }
+    }
+    std::vector<std::vector<std::optional<xpath::Query>>> lets(tested.size());
+    for (std::size_t i = 0; i < tested.size(); ++i) add_assertion_jobs(*tested[i], lets[i], jobs);
+    compile_all(jobs);
+    std::vector<Task> tests;
+    for (std::size_t i = 0; i < tested.size(); ++i) {
+      RuleRun& run = *tested[i];
+      auto compiled = [](const std::optional<xpath::Query>& q) { return q.has_value(); };
+      if (!lets[i].empty() && std::all_of(lets[i].begin(), lets[i].end(), compiled)) {
+        for (std::optional<xpath::Query>& let : lets[i]) run.lets.push_back(std::move(*let));
+      }
+      const std::size_t pieces = (run.nodes.size() + kNodesPerTask - 1) / kNodesPerTask;
+      for (AssertionRun& assertion : run.assertions) {
+        if (assertion.test) assertion.pieces.resize(pieces);
+      }
+      for (std::size_t piece = 0; piece < pieces; ++piece) {
+        if (!run.lets.empty()) {
+          tests.push_back({&run, nullptr, piece});
+          continue;
         }
-        for (std::size_t piece = 0; piece < pieces; ++piece) {
-          if (!run.lets.empty()) {
-            tests.push_back({&run, nullptr, piece});
-            continue;
-          }
-          for (AssertionRun& assertion : run.assertions) {
-            if (assertion.test) tests.push_back({&run, &assertion, piece});
-          }
+        for (AssertionRun& assertion : run.assertions) {
+          if (assertion.test) tests.push_back({&run, &assertion, piece});
         }
       }
     }
@@ -166,76 +183,106 @@ class Evaluation {
   }
 
  private:
-  RuleRun compile_context(const SchematronRule& rule) {
-    RuleRun run{&rule, std::nullopt, std::nullopt, {}, {}, {}, {}};
-    std::string joined = join_rule_context(rule.context);
-    std::string query = build_query(schema_, {joined}) + joined;
-    xpath::Outcome<xpath::Query> compiled = xpath::compile(store_, context_, query);
-    if (compiled) {
-      run.context = std::move(*compiled);
-    } else {
-      run.error = fill(messages::kContextError, {rule.context, compiled.error().diagnostic()});
+  // A query text to compile and what to do with the outcome.
+  struct CompileJob {
+    std::string text;
+    const xpath::StaticContext* context;
+    std::function<void(xpath::Outcome<xpath::Query>)> done;
+  };
+
+  // Parsing, the larger part of compiling, runs on all threads; the parsed texts are then
+  // compiled in job order on this thread, which alone may change the store.
+  void compile_all(std::vector<CompileJob>& jobs) {
+    std::vector<std::optional<xpath::Outcome<xpath::ParsedQuery>>> parsed(jobs.size());
+    run_tasks(jobs.size(), kHelperThreads, [&](std::size_t i) { parsed[i].emplace(xpath::parse(jobs[i].text)); });
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      xpath::Outcome<xpath::ParsedQuery>& p = *parsed[i];
+      jobs[i].done(p ? xpath::compile(store_, *jobs[i].context, std::move(*p))
+                     : xpath::Outcome<xpath::Query>(p.error()));
+      parsed[i].reset();
     }
-    return run;
+    jobs.clear();
   }
 
-  void select(RuleRun& run) const {
+  void add_context_job(RuleRun& run, std::vector<CompileJob>& jobs) {
+    std::string joined = join_rule_context(run.rule->context);
+    jobs.push_back({build_query(schema_, {joined}) + joined, &context_, [&run](xpath::Outcome<xpath::Query> compiled) {
+                      if (compiled) {
+                        run.context = std::move(*compiled);
+                      } else {
+                        run.error = fill(messages::kContextError, {run.rule->context, compiled.error().diagnostic()});
+                      }
+                    }});
+  }
+
+  void select(RuleRun& run) {
     xpath::Outcome<xpath::Sequence> selected = xpath::run(store_, *run.context, document_);
     if (selected) {
       run.selected = std::move(*selected);
     } else {
       run.error = fill(messages::kContextError, {run.rule->context, selected.error().diagnostic()});
     }
+    run.context.reset();  // not needed again: gone before the assertions are compiled
   }
 
-  void compile_assertions(RuleRun& run) {
+  void add_assertion_jobs(RuleRun& run, std::vector<std::optional<xpath::Query>>& lets,
+                          std::vector<CompileJob>& jobs) {
     const SchematronRule& rule = *run.rule;
-    std::string lets = rule_prefix(rule);
+    std::string prefix = rule_prefix(rule);
+    run.assertions.reserve(rule.assertions.size());
     for (const Assertion& assertion : rule.assertions) {
       std::vector<std::string_view> expressions = {assertion.test};
       for (const SchemaVariable& let : rule.lets) expressions.push_back(let.value);
       AssertionRun& out = run.assertions.emplace_back();
       out.assertion = &assertion;
-      out.query = build_query(schema_, expressions) + lets + fill("boolean({})", {assertion.test});
-      xpath::Outcome<xpath::Query> test = xpath::compile(store_, context_, out.query);
-      if (test) {
-        out.test = std::move(*test);
-      } else {
-        out.compile_error =
-            fill(messages::kCompileError, {assertion.id, test.error().diagnostic(),
-                                           platform::text::cut_code_points(out.query, kCompileErrorQueryLimit)});
-      }
+      out.query = build_query(schema_, expressions) + prefix + fill("boolean({})", {assertion.test});
+      jobs.push_back({out.query, &context_, [&out](xpath::Outcome<xpath::Query> test) {
+                        if (test) {
+                          out.test = std::move(*test);
+                        } else {
+                          out.compile_error = fill(
+                              messages::kCompileError,
+                              {out.assertion->id, test.error().diagnostic(),
+                               platform::text::cut_code_points(out.query, kCompileErrorQueryLimit)});
+                        }
+                      }});
     }
-    if (!rule.lets.empty()) share_lets(run);
+    if (!rule.lets.empty()) add_shared_let_jobs(run, lets, jobs);
   }
 
   // Lets are shared when each can be its own query: their names distinct and unlike every
   // global name (a let shadowing a global would be read as the global), and no clock read
-  // (one run sees one current time).
-  void share_lets(RuleRun& run) {
+  // (one run sees one current time). They are shared only if every one of them compiles.
+  void add_shared_let_jobs(RuleRun& run, std::vector<std::optional<xpath::Query>>& lets,
+                           std::vector<CompileJob>& jobs) {
     const SchematronRule& rule = *run.rule;
     std::unordered_set<std::string_view> taken;
     for (const SchemaVariable& v : schema_.variables) taken.insert(v.name);
     for (const SchemaFunction& f : schema_.functions) taken.insert(f.item_name);
     auto reads_clock = [](std::string_view text) { return text.find("current-") != std::string_view::npos; };
-    xpath::StaticContext with_lets = context_;
-    std::vector<xpath::Query> lets;
     for (const SchemaVariable& let : rule.lets) {
       if (!taken.insert(let.name).second || reads_clock(let.value)) return;
-      xpath::Outcome<xpath::Query> value =
-          xpath::compile(store_, with_lets, build_query(schema_, {let.value}) + fill("({})", {let.value}));
-      if (!value) return;
-      lets.push_back(std::move(*value));
-      with_lets.declare_variable(let.name);
+    }
+    lets.resize(rule.lets.size());
+    const xpath::StaticContext* before = &context_;
+    for (std::size_t i = 0; i < rule.lets.size(); ++i) {
+      const std::string& value = rule.lets[i].value;
+      jobs.push_back({build_query(schema_, {value}) + fill("({})", {value}), before,
+                      [&lets, i](xpath::Outcome<xpath::Query> q) {
+                        if (q) lets[i] = std::move(*q);
+                      }});
+      xpath::StaticContext& next = contexts_.emplace_back(*before);
+      next.declare_variable(rule.lets[i].name);
+      before = &next;
     }
     for (AssertionRun& out : run.assertions) {
-      if (!out.test || reads_clock(out.assertion->test)) continue;
       const std::string& test = out.assertion->test;
-      xpath::Outcome<xpath::Query> alone =
-          xpath::compile(store_, with_lets, build_query(schema_, {test}) + fill("boolean({})", {test}));
-      if (alone) out.shared_test = std::move(*alone);
+      if (reads_clock(test)) continue;
+      jobs.push_back({build_query(schema_, {test}) + fill("boolean({})", {test}), before,
+                      [&out](xpath::Outcome<xpath::Query> q) {
+                        if (q) out.shared_test = std::move(*q);
+                      }});
     }
-    run.lets = std::move(lets);
   }
 
   Verdict judge(const xpath::Query& query, const xpath::NodeRef& node, std::span<const xpath::Sequence> lets,
@@ -311,22 +358,35 @@ class Evaluation {
   const CompiledSchema& schema_;
   xpath::DocumentStore& store_;
   xpath::StaticContext& context_;
+  std::deque<xpath::StaticContext> contexts_;  // with a rule's lets declared; never move
   xpath::Item document_;
 };
 
 }  // namespace
 
+ParsedInvoice::ParsedInvoice(std::string_view xml) {
+  Result<xpath::DocId> added = store.add_document(xml);
+  if (added) {
+    doc = *added;
+  } else {
+    unreadable = fill(messages::kInvoiceUnreadable, {added.error()});
+  }
+}
+
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml) {
-  xpath::DocumentStore store;
-  Result<xpath::DocId> doc = store.add_document(xml);
-  if (!doc) return make_error(fill(messages::kInvoiceUnreadable, {doc.error()}));
-  std::optional<xpath::Item> document = store.document_node(*doc);
+  ParsedInvoice invoice(xml);
+  return evaluate_schema(schema, invoice);
+}
+
+Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, ParsedInvoice& invoice) {
+  if (invoice.unreadable) return make_error(*invoice.unreadable);
+  std::optional<xpath::Item> document = invoice.store.document_node(invoice.doc);
   if (!document) return make_error(std::string(messages::kDocumentMissing));
 
   xpath::StaticContext context;
   for (const SchemaNamespace& ns : schema.namespaces) context.declare_namespace(ns.prefix, ns.uri);
   context.declare_namespace("xs", kXsNamespace);
-  return Evaluation(schema, store, context, std::move(*document)).run();
+  return Evaluation(schema, invoice.store, context, std::move(*document)).run();
 }
 
 }  // namespace quorvel::schematron

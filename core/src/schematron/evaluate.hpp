@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "platform/base/result.hpp"
+#include "platform/xpath/xpath.hpp"
 #include "schematron/channel.hpp"
 #include "schematron/model.hpp"
 
@@ -52,8 +54,18 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
 // prefixed namespace declarations first, and prepares its expressions.
 Result<CompiledSchema> prepare_rule_set(std::string_view text);
 
+// An invoice text parsed once for every rule set evaluated on it; a text that cannot be
+// read keeps the reason, which each rule set then reports.
+struct ParsedInvoice {
+  explicit ParsedInvoice(std::string_view xml);
+  platform::xpath::DocumentStore store;
+  platform::xpath::DocId doc = 0;
+  std::optional<std::string> unreadable;
+};
+
 // Evaluates a prepared rule set on an invoice text.
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml);
+Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, ParsedInvoice& invoice);
 
 // A rule context as one query: split at top-level "|", relative parts searched from the root.
 std::string join_rule_context(std::string_view context);

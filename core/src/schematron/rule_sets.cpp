@@ -1,10 +1,12 @@
 // The rule thread's work: take each requested rule set from the compiled-in texts (or
 // this thread's compile cache), load and prepare it, evaluate it, send all results.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "lib/artefacts.hpp"
 #include "lib/template_fill.hpp"
@@ -65,6 +67,7 @@ Result<CompiledSchema> prepare_rule_set(std::string_view text) {
 
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender) {
   RuleSetResults results;
+  std::optional<ParsedInvoice> invoice;  // parsed for the first rule set that loads
   for (const std::string& name : names) {
     std::shared_ptr<const CompiledSchema> schema;
     if (auto cached = t_compile_cache.find(name); cached != t_compile_cache.end()) {
@@ -78,13 +81,18 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
       schema = *loaded;
       t_compile_cache[name] = schema;
     }
-    Result<SchematronReport> report = evaluate_schema(*schema, xml);
+    if (!invoice) invoice.emplace(xml);
+    Result<SchematronReport> report = evaluate_schema(*schema, *invoice);
     if (report) {
       results.push_back(RuleSetResult{name, std::move(*report)});
     } else {
       results.push_back(RuleSetResult{name, report.error()});
     }
   }
+  invoice.reset();
+  // The helper threads' arenas keep what their evaluations freed; hand it back before the
+  // report, which needs memory of its own, is built.
+  malloc_trim(0);
   sender.send(std::move(results));
 }
 

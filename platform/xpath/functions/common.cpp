@@ -27,7 +27,7 @@ std::optional<std::string> opt_string(const EvalContext& cx, const Sequence& arg
   if (!is_string_like(v.type())) {
     raise("XPTY0004", "xs:string expected, not xs:" + std::string(type_name(v.type())));
   }
-  return v.as_string();
+  return std::string(v.as_string());
 }
 
 std::string string_or_empty(const EvalContext& cx, const Sequence& arg) {

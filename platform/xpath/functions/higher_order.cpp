@@ -81,8 +81,8 @@ Sequence f_for_each_pair(EvalContext& cx, std::vector<Sequence>& a) {
 int compare_keys(const EvalContext& cx, const Sequence& x, const Sequence& y) {
   for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
     Item a = x[i], b = y[i];
-    if (a.type() == AtomicType::untyped_atomic) a = Item::string(a.as_string());
-    if (b.type() == AtomicType::untyped_atomic) b = Item::string(b.as_string());
+    if (a.type() == AtomicType::untyped_atomic) a = a.relabel(AtomicType::string);
+    if (b.type() == AtomicType::untyped_atomic) b = b.relabel(AtomicType::string);
     const bool na = is_numeric(a.type()) && type_info(a.type()).storage == Storage::dbl && a.as_double() != a.as_double();
     const bool nb = is_numeric(b.type()) && type_info(b.type()).storage == Storage::dbl && b.as_double() != b.as_double();
     if (na || nb) {

@@ -28,29 +28,26 @@ std::string qualified(std::string_view prefix, std::string_view local) {
   return prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
 }
 
-// name(), local-name(), namespace-uri() of a node: the three parts of its name.
+// name(), local-name(), namespace-uri() of a node: the three parts of its name, as views
+// into the name table.
 struct NodeName {
-  std::string prefix, local, uri;
+  std::string_view prefix, local, uri;
   bool has = false;
 };
 
 NodeName name_of(const DocumentStore& store, const NodeRef& n) {
   const xmltree::Document& d = store.tree(n.doc);
-  NodeName r;
   if (n.is_attribute()) {
     const auto& a = attribute_of(d, n);
-    r = {std::string(d.names().text(a.prefix)), std::string(d.names().text(a.local)),
-         std::string(d.names().text(a.ns)), true};
-    return r;
+    return {d.names().text(a.prefix), d.names().text(a.local), d.names().text(a.ns), true};
   }
   switch (d.kind(n.node)) {
     case NodeKind::element:
-      return {std::string(d.prefix(n.node)), std::string(d.local_name(n.node)),
-              std::string(d.namespace_uri(n.node)), true};
+      return {d.prefix(n.node), d.local_name(n.node), d.namespace_uri(n.node), true};
     case NodeKind::processing_instruction:
-      return {"", std::string(d.local_name(n.node)), "", true};
+      return {{}, d.local_name(n.node), {}, true};
     default:
-      return r;
+      return {};
   }
 }
 
@@ -72,19 +69,19 @@ Sequence f_name(EvalContext& cx, std::vector<Sequence>& a) {
 Sequence f_local_name(EvalContext& cx, std::vector<Sequence>& a) {
   auto n = node_arg(cx, a);
   if (!n) return string("");
-  return string(name_of(cx.store, *n).local);
+  return string(std::string(name_of(cx.store, *n).local));
 }
 Sequence f_namespace_uri(EvalContext& cx, std::vector<Sequence>& a) {
   auto n = node_arg(cx, a);
   if (!n) return one(Item::string("", AtomicType::any_uri));
-  return one(Item::string(name_of(cx.store, *n).uri, AtomicType::any_uri));
+  return one(Item::string(std::string(name_of(cx.store, *n).uri), AtomicType::any_uri));
 }
 Sequence f_node_name(EvalContext& cx, std::vector<Sequence>& a) {
   auto n = node_arg(cx, a);
   if (!n) return {};
   const NodeName nn = name_of(cx.store, *n);
   if (!nn.has) return {};
-  return one(Item::qname({nn.uri, nn.prefix, nn.local}));
+  return one(Item::qname({std::string(nn.uri), std::string(nn.prefix), std::string(nn.local)}));
 }
 
 Sequence f_root(EvalContext& cx, std::vector<Sequence>& a) {

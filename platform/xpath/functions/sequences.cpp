@@ -287,7 +287,7 @@ Sequence extreme(EvalContext& cx, std::vector<Sequence>& a, bool want_max) {
   }
   if (!all_uri) {
     for (Item& i : v) {
-      if (i.type() == AtomicType::any_uri) i = Item::string(i.as_string());
+      if (i.type() == AtomicType::any_uri) i = i.relabel(AtomicType::string);
     }
   }
   if (all_numeric) {
