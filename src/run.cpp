@@ -12,6 +12,7 @@
 #include "file_reading.hpp"
 #include "lib/template_fill.hpp"
 #include "messages.hpp"
+#include "official/preparation.hpp"
 #include "output.hpp"
 #include "page_texts.hpp"
 #include "report_object.hpp"
@@ -66,7 +67,8 @@ std::variant<Classified, int> read_input_files(const Options& options) {
     file.record.sha256 = xml::sha256_hex(file.bytes);
     if (looks_like_pdf(file.bytes)) {
       classified.pdfs.push_back(std::move(file));
-    } else if (xml::detect_syntax(file.bytes) || has_xml_extension(path)) {
+    } else if (std::optional<std::string> syntax = xml::detect_syntax(file.bytes); syntax || has_xml_extension(path)) {
+      if (syntax) official::prepare_checks_for(*syntax, file.bytes);
       classified.xmls.push_back(std::move(file));
     } else {
       print_error(fill(text::kNeitherPdfNorXml, {file.record.name}));
