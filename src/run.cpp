@@ -2,6 +2,8 @@
 // input set, the report and its one printed line.
 #include "run.hpp"
 
+#include <malloc.h>
+
 #include <optional>
 #include <variant>
 
@@ -133,6 +135,9 @@ int run(std::vector<std::string> args) {
   if (xml) load_xml_input(inputs, std::move(xml->record), std::move(xml->bytes));
   if (pdf) load_pdf_input(inputs, std::move(pdf->record), std::move(pdf->bytes));
 
+  // The checks are done: what their threads freed goes back to the system before the
+  // report, the largest single allocation of the run, is written.
+  ::malloc_trim(0);
   TechnicalReport technical = build_technical_report(inputs);
   std::string report;
   write_report(report, technical, options.xml_text, compare_for_run(inputs, pages));
