@@ -140,8 +140,12 @@ int run(std::vector<std::string> args) {
   ::malloc_trim(0);
   TechnicalReport technical = build_technical_report(inputs);
   std::string report;
-  write_report(report, technical, options.xml_text, compare_for_run(inputs, pages));
-  print_line(report);
+  LineWriter answer;
+  write_report(report, technical, options.xml_text, compare_for_run(inputs, pages), [&answer](std::string& piece) {
+    answer.write(piece);
+    piece.clear();
+  });
+  answer.finish(report);
   return 0;
 }
 
