@@ -101,7 +101,7 @@ cases=(
 
 # "<seconds> <KiB> <report bytes>" of one run.
 measure() {
-  /usr/bin/time -f '%e %M' -o "$tmp/time" "$binary" "$1" > "$tmp/report" 2> /dev/null || true
+  /usr/bin/time -f '%e %M' -o "$tmp/time" "$binary" --json "$1" > "$tmp/report" 2> /dev/null || true
   read -r wall kib < "$tmp/time"
   echo "$wall $kib $(stat -c %s "$tmp/report")"
 }

@@ -2,8 +2,10 @@
 # Whole runs of the program, one process per invoice as the calling application starts
 # it: wall time and peak memory (/usr/bin/time) for every corpus XML with the median and
 # maximum, then for the scale/ invoices (the 10,000-line ones unpacked to a temporary
-# folder). Targets: median corpus invoice < 100 ms and < 60 MiB; 10,000 lines < 15 s
-# and < 1 GiB.
+# folder) with the growth from 1,000 to 10,000 lines. Targets: median corpus invoice at
+# most 50 ms; ubl-lines-10000 at most 0.6 s, cii-lines-10000 at most 0.8 s, 1,000 lines
+# at most 80 ms, growth at most 11x; 10,000 lines at most 120 MiB. Peak memory of the
+# large generated inputs: bench/memory.sh.
 #   bash bench/run_corpus.sh [--scale-only]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,3 +52,8 @@ for file in "$corpus"/scale/*.xml "$corpus"/scale/*.xml.gz; do
   fi
   measure "$file"
 done | tee "$tmp/scale.tsv" | awk -F '\t' '{ printf "%8.2f s %8.1f MiB  %s\n", $1, $2 / 1024, $3 }'
+
+# Growth from 1,000 to 10,000 lines, per syntax.
+awk -F '\t' '{ n = split($3, part, "/"); name = part[n]; sub(/\.xml$/, "", name); wall[name] = $1 }
+  END { for (kind in wall) if (kind ~ /-lines-01000$/) { big = kind; sub(/01000$/, "10000", big)
+          if (big in wall && wall[kind] > 0) printf "growth %s: %.1fx (1,000 -> 10,000 lines)\n", substr(kind, 1, 3), wall[big] / wall[kind] } }' "$tmp/scale.tsv"

@@ -49,6 +49,7 @@ for target in "${targets[@]}"; do
   args=()
   case "$target" in
     xml) collect_seeds "$seeds" 32768 400 -iname '*.xml'; args+=(-max_len=65536) ;;
+    check) collect_seeds "$seeds" 16384 40 -iname '*.xml'; args+=(-max_len=32768) ;;
     pdf) collect_seeds "$seeds" 131072 12 -iname '*.pdf'; args+=(-max_len=262144) ;;
     xpath) collect_expressions "$seeds"; args+=(-max_len=4096) ;;
     *) mkdir -p "$seeds" ;;

@@ -10,15 +10,23 @@ namespace quorvel::app {
 namespace {
 
 void write_locked(std::string_view text) {
-  std::FILE* out = stdout;
-  ::flockfile(out);
-  std::fwrite(text.data(), 1, text.size(), out);
-  std::fputc('\n', out);
-  std::fflush(out);
-  ::funlockfile(out);
+  LineWriter line;
+  line.finish(text);
 }
 
 }  // namespace
+
+LineWriter::LineWriter() { ::flockfile(stdout); }
+
+LineWriter::~LineWriter() { ::funlockfile(stdout); }
+
+void LineWriter::write(std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); }
+
+void LineWriter::finish(std::string_view rest) {
+  write(rest);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
 
 std::string json_text(const Json& value) { return platform::json::dump_compact(value); }
 

@@ -26,4 +26,18 @@ void print_error(std::string_view message);
 // Writes a plain text line (the usage line for -h) the same way.
 void print_line(std::string_view line);
 
+// Writes one line in pieces, stdout locked from the first piece to the line feed, so that
+// a large answer need not be held whole.
+class LineWriter {
+ public:
+  LineWriter();
+  ~LineWriter();
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  void write(std::string_view piece);
+  // The last piece, the line feed and the flush.
+  void finish(std::string_view rest);
+};
+
 }  // namespace quorvel::app

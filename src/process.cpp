@@ -2,6 +2,7 @@
 // side, and the abrupt exit.
 #include "process.hpp"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -59,6 +60,11 @@ void report_foreign_defect(std::string_view what, SourceLocation where) {
 }
 
 void prepare_process() {
+  // Every thread that allocates would otherwise get a malloc arena of its own, and what
+  // one thread frees stays in its arena for no other to reuse. Two arenas keep the
+  // helper threads of the checks from queueing behind each other's allocations while
+  // the memory they free serves the rest of the run (one arena would serialise them).
+  ::mallopt(M_ARENA_MAX, 2);
   std::signal(SIGPIPE, SIG_IGN);
   xmlInitParser();
   // libxml2 keeps its error callbacks per thread; the default for new threads and the

@@ -12,9 +12,10 @@ namespace quorvel::app {
 inline constexpr const char* kWorkerName = "pruefung";
 inline constexpr std::size_t kWorkerStack = 64u * 1024u * 1024u;
 
-// Process-wide settings made before any other thread starts: SIGPIPE ignored (a closed
-// stdout must not kill the run), libxml2 initialised once and its generic error printer
-// silenced on every thread, since stderr carries only the panic text.
+// Process-wide settings made before any other thread starts: at most two malloc arenas,
+// SIGPIPE ignored (a closed stdout must not kill the run), libxml2 initialised once and
+// its generic error printer silenced on every thread, since stderr carries only the
+// panic text.
 void prepare_process();
 
 // The arguments after the program name; an argument that is no valid UTF-8 is a defect

@@ -24,36 +24,21 @@ struct StreamedKey {
   std::function<void(std::string&)> write;
 };
 
-void write_findings(std::string& out, const ListedFindings& findings) {
+void write_findings(std::string& out, const ListedFindings& findings, const DrainPoint& drain) {
   out += '[';
   for (std::size_t i = 0; i < findings.size(); ++i) {
     if (i) out += ',';
     append_printed_finding(out, *findings[i]);
+    drain.check();
   }
   out += ']';
-}
-
-// Room for the whole text, so that the output is never copied while it grows: each
-// listed finding is written twice (object and text row), the invoice number up to four
-// times (title, summary, text), the XML text once; a quarter more for escapes. Room that
-// is not written to costs no memory.
-std::size_t expected_size(const TechnicalReport& technical, bool xml_text) {
-  constexpr std::size_t kFrame = 64 * 1024;
-  constexpr std::size_t kPerFinding = 200;
-  std::size_t size = kFrame;
-  for (const Finding* finding : technical.findings) {
-    size += kPerFinding + 2 * (finding->message.size() + finding->rule.size()) + finding->layer.size() +
-            (finding->hint ? finding->hint->size() : 0);
-  }
-  if (technical.invoice && technical.invoice->number) size += 4 * technical.invoice->number->size();
-  if (xml_text) size += technical.xml_text().value_or("").size();
-  return size + size / 4;
 }
 
 }  // namespace
 
 void write_report(std::string& out, const TechnicalReport& technical, bool xml_text,
-                  std::optional<compare::CompareSummary> comparison) {
+                  std::optional<compare::CompareSummary> comparison, const Drain& drain) {
+  DrainPoint point{out, drain};
   json printed = build_output(technical.tree, technical.invoice);
   const json& pdf = lookup(technical.tree, "pdf");
   printed["pdf"] = pdf.is_null() ? json(nullptr)
@@ -63,10 +48,10 @@ void write_report(std::string& out, const TechnicalReport& technical, bool xml_t
   printed["program"] = json{{"core", std::string(version_text())}, {"name", std::string(text::kProgramName)}};
 
   std::vector<StreamedKey> streamed;
-  streamed.push_back({"findings", [&](std::string& to) { write_findings(to, technical.findings); }});
+  streamed.push_back({"findings", [&](std::string& to) { write_findings(to, technical.findings, point); }});
   streamed.push_back({"report", [&](std::string& to) {
                         to += '"';
-                        TextOut text(to, true);
+                        TextOut text(to, true, &point);
                         render_text_report(printed, technical.findings, text);
                         to += '"';
                       }});
@@ -82,7 +67,6 @@ void write_report(std::string& out, const TechnicalReport& technical, bool xml_t
   }
 
   // The tree's keys and the streamed ones merged in byte order.
-  out.reserve(out.size() + expected_size(technical, xml_text));
   out += '{';
   bool first = true;
   auto key = [&](std::string_view name) {
@@ -99,6 +83,7 @@ void write_report(std::string& out, const TechnicalReport& technical, bool xml_t
     }
     key(name);
     platform::json::append_compact(out, value);
+    point.check();
   }
   for (; next != streamed.end(); ++next) {
     key(next->key);

@@ -2,6 +2,8 @@
 // input set, the report and its one printed line.
 #include "run.hpp"
 
+#include <malloc.h>
+
 #include <optional>
 #include <variant>
 
@@ -12,6 +14,7 @@
 #include "file_reading.hpp"
 #include "lib/template_fill.hpp"
 #include "messages.hpp"
+#include "official/preparation.hpp"
 #include "output.hpp"
 #include "page_texts.hpp"
 #include "report_object.hpp"
@@ -66,7 +69,8 @@ std::variant<Classified, int> read_input_files(const Options& options) {
     file.record.sha256 = xml::sha256_hex(file.bytes);
     if (looks_like_pdf(file.bytes)) {
       classified.pdfs.push_back(std::move(file));
-    } else if (xml::detect_syntax(file.bytes) || has_xml_extension(path)) {
+    } else if (std::optional<std::string> syntax = xml::detect_syntax(file.bytes); syntax || has_xml_extension(path)) {
+      if (syntax) official::prepare_checks_for(*syntax, file.bytes);
       classified.xmls.push_back(std::move(file));
     } else {
       print_error(fill(text::kNeitherPdfNorXml, {file.record.name}));
@@ -131,10 +135,17 @@ int run(std::vector<std::string> args) {
   if (xml) load_xml_input(inputs, std::move(xml->record), std::move(xml->bytes));
   if (pdf) load_pdf_input(inputs, std::move(pdf->record), std::move(pdf->bytes));
 
+  // The checks are done: what their threads freed goes back to the system before the
+  // report, the largest single allocation of the run, is written.
+  ::malloc_trim(0);
   TechnicalReport technical = build_technical_report(inputs);
   std::string report;
-  write_report(report, technical, options.xml_text, compare_for_run(inputs, pages));
-  print_line(report);
+  LineWriter answer;
+  write_report(report, technical, options.xml_text, compare_for_run(inputs, pages), [&answer](std::string& piece) {
+    answer.write(piece);
+    piece.clear();
+  });
+  answer.finish(report);
   return 0;
 }
 

@@ -144,12 +144,17 @@ void rule_set_lines(const json& rule_sets, Lines& lines) {
 
 }  // namespace
 
+void DrainPoint::check() const {
+  if (drain && out.size() >= kDrainPiece) drain(out);
+}
+
 void TextOut::put(std::string_view text) {
   if (json_escaped_) {
     platform::json::append_json_string_part(out_, text);
   } else {
     out_ += text;
   }
+  if (drain_) drain_->check();
 }
 
 void render_text_report(const json& report, const ListedFindings& findings, TextOut& out) {

@@ -1,6 +1,7 @@
 // The German plain-text rendering of the printed report object.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,16 +11,28 @@
 
 namespace quorvel::app {
 
+// The place in a piecewise written text where what has been written may be handed on.
+struct DrainPoint {
+  static constexpr std::size_t kDrainPiece = 1u << 20;
+  std::string& out;
+  const std::function<void(std::string&)>& drain;
+  // Hands `out` on once it holds a piece.
+  void check() const;
+};
+
 // Where the rendering goes: appended to a text as it stands, or as the inside of a JSON
-// string (escaped on the way, so that no second copy of the text is made).
+// string (escaped on the way, so that no second copy of the text is made), handed on at
+// `drain` when one is given.
 class TextOut {
  public:
-  TextOut(std::string& out, bool json_escaped) : out_(out), json_escaped_(json_escaped) {}
+  TextOut(std::string& out, bool json_escaped, const DrainPoint* drain = nullptr)
+      : out_(out), json_escaped_(json_escaped), drain_(drain) {}
   void put(std::string_view text);
 
  private:
   std::string& out_;
   bool json_escaped_;
+  const DrainPoint* drain_;
 };
 
 // Lines joined by "\n", no line feed after the last (the disclaimer). Reads the object

@@ -11,6 +11,7 @@
 #include "fixtures.hpp"
 #include "report_object.hpp"
 #include "technical_report.hpp"
+#include "text_report.hpp"
 
 namespace quorvel::app {
 namespace {
@@ -93,6 +94,34 @@ TEST_P(GoldenReports, MatchTheirPrintedObjectAndText) {
   }
   EXPECT_EQ(json_line, slurp(json_file));
   EXPECT_EQ(text, slurp(text_file));
+}
+
+// A long answer handed on in pieces is the same text as the whole one, and no piece is
+// much larger than the drain's piece size.
+TEST(ReportPieces, DrainedAnswerEqualsTheWholeOne) {
+  CheckInputs inputs = fixture::inputs_of_kind("xml");
+  for (int i = 0; i < 20000; ++i) {
+    inputs.analysis->findings.push_back(Finding{"error", "BR-16", "EN 16931 (CEN)", "Mindestens eine \"Position\".",
+                                                std::string("BG-25"), "Fundstelle: /Invoice/InvoiceLine[" +
+                                                                          std::to_string(i) + "]"});
+  }
+  TechnicalReport technical = assemble_technical_report(inputs, {});
+  std::string whole;
+  write_report(whole, technical, true, std::nullopt);
+  std::string pieces;
+  std::size_t largest = 0;
+  std::size_t count = 0;
+  std::string rest;
+  write_report(rest, technical, true, std::nullopt, [&](std::string& piece) {
+    largest = std::max(largest, piece.size());
+    ++count;
+    pieces += piece;
+    piece.clear();
+  });
+  pieces += rest;
+  EXPECT_EQ(pieces, whole);
+  EXPECT_GT(count, 2u);
+  EXPECT_LT(largest, DrainPoint::kDrainPiece + 4096);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -41,7 +41,7 @@ TEST(PrintedReport, MistypedTreeReadsAsMissing) {
 
 TEST(PrintedReport, InvoiceSummaryGivesNullForEmptyOrAbsentTexts) {
   ubl::Invoice invoice;
-  invoice.number.emplace();  // present but empty
+  invoice.number.emplace();
   invoice.seller.endpoint = ubl::Identifier{"0088:1", std::nullopt};
   json summary = build_output(json::object(), &invoice)["invoice"];
   EXPECT_TRUE(summary["number"].is_null());

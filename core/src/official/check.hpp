@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "official/outcome.hpp"
+#include "official/preparation.hpp"
 #include "official/scenario.hpp"
 #include "schematron/evaluate.hpp"
 #include "ubl/model.hpp"
@@ -35,7 +36,7 @@ Finding convert_schematron_finding(const schematron::SchematronFinding& finding,
 using RuleThreadBody = std::function<void(schematron::ResultSender, std::vector<std::string>, std::string)>;
 struct RuleCheckSettings {
   std::chrono::milliseconds time_limit = rule_check_time_limit;
-  RuleThreadBody body = schematron::rule_check_thread;
+  RuleThreadBody body = prepared_rule_check_thread;
 };
 
 OfficialOutcome check_official_with(const ubl::FormatInfo& format, std::string_view xml,

@@ -6,10 +6,14 @@
 namespace quorvel::official {
 namespace {
 
-template <class Range>
-FindingSummary summarize(const Range& findings) {
+const Finding& entry(const Finding& finding) { return finding; }
+const Finding& entry(const Finding* finding) { return *finding; }
+
+template <class List>
+FindingSummary summarize(const List& findings) {
   FindingSummary summary;
-  for (const Finding& finding : findings) {
+  for (const auto& item : findings) {
+    const Finding& finding = entry(item);
     if (finding.severity == "error") ++summary.errors;
     else if (finding.severity == "warning") ++summary.warnings;
     else if (finding.severity == "info") ++summary.infos;
@@ -24,7 +28,7 @@ FindingSummary summarize(const Range& findings) {
 FindingSummary summarize_findings(const Findings& findings) { return summarize(findings); }
 
 FindingSummary summarize_findings(const std::vector<const Finding*>& findings) {
-  return summarize(findings | std::views::transform([](const Finding* finding) -> const Finding& { return *finding; }));
+  return summarize(findings);
 }
 
 }  // namespace quorvel::official
