@@ -30,6 +30,13 @@ struct TechnicalReport {
 
   // The XML part's text; none without an XML part.
   std::optional<std::string_view> xml_text() const;
+
+  // Moved, never copied: a copy's findings would still point into this one's.
+  TechnicalReport() = default;
+  TechnicalReport(TechnicalReport&&) = default;
+  TechnicalReport& operator=(TechnicalReport&&) = default;
+  TechnicalReport(const TechnicalReport&) = delete;
+  TechnicalReport& operator=(const TechnicalReport&) = delete;
 };
 
 TechnicalReport build_technical_report(const CheckInputs& inputs);
