@@ -66,7 +66,7 @@ void start_schema_set(xsd::SchemaKind kind) {
   // built, or waits for the build already under way.
   start_detached_thread("schemavorbereit", kRuleThreadStackBytes, [kind] {
     try {
-      xsd::schema_set_for(kind).acquire();
+      xsd::prepare_schema_set(kind);
     } catch (...) {
       // The schema step meets the same failure again and reports it there.
     }
