@@ -65,7 +65,7 @@ TEST(RuleEvaluation, FindingsFollowTheNodesInDocumentOrder) {
   EXPECT_EQ(report.findings[0].test, "number(c:n) mod 2 = 0");
 }
 
-// A large invoice (over 20,000 nodes) is tested in pieces on several threads; the findings
+// A large invoice (over 2,000 nodes) is tested in pieces on several threads; the findings
 // still follow the rule set's order and, within an assertion, the nodes' order.
 TEST(RuleEvaluation, FindingsOfManyNodesKeepTheirOrder) {
   std::string xml = "<inv xmlns='urn:inv' xmlns:c='urn:c'>";

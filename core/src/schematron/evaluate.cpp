@@ -40,7 +40,7 @@ std::string rule_prefix(const SchematronRule& rule) {
 // Threads beside the rule thread that evaluate a rule set's queries, on invoices of at least
 // so many nodes (below, starting them costs more than they save).
 constexpr std::size_t kHelperThreads = 3;
-constexpr std::size_t kThreadsFromNodes = 20'000;
+constexpr std::size_t kThreadsFromNodes = 2'000;
 // A rule's nodes are tested in pieces of this many, so that a rule over every line of a
 // large invoice spreads over the threads.
 constexpr std::size_t kNodesPerTask = 256;
