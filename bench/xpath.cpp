@@ -82,18 +82,21 @@ void run_query(benchmark::State& state, const char* text) {
   }
 }
 
+// The scans start at the context node (the document): a path from the root alone is a
+// document constant, kept between runs, and would measure nothing.
+
 // 142,857 elements found through the name index
-void BM_DescendantNameScan(benchmark::State& state) { run_query(state, "//cbc:ID"); }
+void BM_DescendantNameScan(benchmark::State& state) { run_query(state, ".//cbc:ID"); }
 BENCHMARK(BM_DescendantNameScan)->Unit(benchmark::kMillisecond);
 
 // every node visited: a kind test has no index
-void BM_DescendantKindScan(benchmark::State& state) { run_query(state, "count(//comment())"); }
+void BM_DescendantKindScan(benchmark::State& state) { run_query(state, "count(.//comment())"); }
 BENCHMARK(BM_DescendantKindScan)->Unit(benchmark::kMillisecond);
 
-void BM_CountLines(benchmark::State& state) { run_query(state, "count(//cac:InvoiceLine)"); }
+void BM_CountLines(benchmark::State& state) { run_query(state, "count(.//cac:InvoiceLine)"); }
 BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
 
-void BM_SumDecimals(benchmark::State& state) { run_query(state, "sum(//cbc:Amount/xs:decimal(.))"); }
+void BM_SumDecimals(benchmark::State& state) { run_query(state, "sum(.//cbc:Amount/xs:decimal(.))"); }
 BENCHMARK(BM_SumDecimals)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -65,24 +65,24 @@ TEST(RuleEvaluation, FindingsFollowTheNodesInDocumentOrder) {
   EXPECT_EQ(report.findings[0].test, "number(c:n) mod 2 = 0");
 }
 
-// Many nodes are tested in pieces on several threads; the findings still follow the rule
-// set's order and, within an assertion, the nodes' order.
+// A large invoice (over 2,000 nodes) is tested in pieces on several threads; the findings
+// still follow the rule set's order and, within an assertion, the nodes' order.
 TEST(RuleEvaluation, FindingsOfManyNodesKeepTheirOrder) {
   std::string xml = "<inv xmlns='urn:inv' xmlns:c='urn:c'>";
-  for (int i = 1; i <= 700; ++i) xml += "<c:line><c:n>" + std::to_string(i) + "</c:n></c:line>";
+  for (int i = 1; i <= 7000; ++i) xml += "<c:line><c:n>" + std::to_string(i) + "</c:n></c:line>";
   xml += "</inv>";
   SchematronReport report = evaluate(
-      "<pattern><rule context='c:line'><assert id='A' test='number(c:n) mod 300 != 0'/>"
-      "<assert id='B' test='number(c:n) mod 250 != 0'/></rule></pattern>"
+      "<pattern><rule context='c:line'><assert id='A' test='number(c:n) mod 3000 != 0'/>"
+      "<assert id='B' test='number(c:n) mod 2500 != 0'/></rule></pattern>"
       "<pattern><rule context='c:line'><let name='n' value='number(c:n)'/>"
-      "<assert id='C' test='$n mod 200 != 0'/><assert id='D' test='$n != 699'/></rule></pattern>",
+      "<assert id='C' test='$n mod 2000 != 0'/><assert id='D' test='$n != 6999'/></rule></pattern>",
       xml);
-  EXPECT_EQ(report.evaluations, 2800u);
+  EXPECT_EQ(report.evaluations, 28000u);
   std::string seen;
   for (const SchematronFinding& f : report.findings) seen += f.id + f.location + " ";
   EXPECT_EQ(seen,
-            "A/inv/line[300] A/inv/line[600] B/inv/line[250] B/inv/line[500] "
-            "C/inv/line[200] C/inv/line[400] C/inv/line[600] D/inv/line[699] ");
+            "A/inv/line[3000] A/inv/line[6000] B/inv/line[2500] B/inv/line[5000] "
+            "C/inv/line[2000] C/inv/line[4000] C/inv/line[6000] D/inv/line[6999] ");
 }
 
 TEST(RuleEvaluation, ADynamicErrorOnOneNodeOfFiveIsOneTechnicalText) {

@@ -37,8 +37,10 @@ std::string rule_prefix(const SchematronRule& rule) {
   return fill("let {} return ", {bindings});
 }
 
-// Threads beside the rule thread that evaluate a rule set's queries.
+// Threads beside the rule thread that evaluate a rule set's queries, on invoices of at least
+// so many nodes (below, starting them costs more than they save).
 constexpr std::size_t kHelperThreads = 3;
+constexpr std::size_t kThreadsFromNodes = 2'000;
 // A rule's nodes are tested in pieces of this many, so that a rule over every line of a
 // large invoice spreads over the threads.
 constexpr std::size_t kNodesPerTask = 256;
@@ -82,7 +84,8 @@ class Evaluation {
  public:
   Evaluation(const CompiledSchema& schema, xpath::DocumentStore& store, xpath::StaticContext& context,
              xpath::Item document)
-      : schema_(schema), store_(store), context_(context), document_(std::move(document)) {}
+      : schema_(schema), store_(store), context_(context), document_(std::move(document)),
+        helpers_(store.tree(document_.as_node().doc).size() >= kThreadsFromNodes ? kHelperThreads : 0) {}
 
   SchematronReport run() {
     SchematronReport report;
@@ -105,13 +108,8 @@ class Evaluation {
         if (run.context) selections.push_back(&run);
       }
     }
-    run_tasks(selections.size(), kHelperThreads, [&](std::size_t i) { select(*selections[i]); });
+    run_tasks(selections.size(), helpers_, [&](std::size_t i) { select(*selections[i]); });
 
-    struct Task {
-      RuleRun* run;
-      AssertionRun* assertion;  // nullptr: every assertion, on shared lets
-      std::size_t piece;
-    };
     std::vector<RuleRun*> tested;
     for (std::vector<RuleRun>& runs : patterns) {
       std::unordered_set<xpath::NodeRef, xpath::NodeRefHash> handled;
@@ -123,38 +121,14 @@ class Evaluation {
         if (!run.nodes.empty()) tested.push_back(&run);
       }
     }
-    std::vector<std::vector<std::optional<xpath::Query>>> lets(tested.size());
-    for (std::size_t i = 0; i < tested.size(); ++i) add_assertion_jobs(*tested[i], lets[i], jobs);
-    compile_all(jobs);
-    std::vector<Task> tests;
-    for (std::size_t i = 0; i < tested.size(); ++i) {
-      RuleRun& run = *tested[i];
-      auto compiled = [](const std::optional<xpath::Query>& q) { return q.has_value(); };
-      if (!lets[i].empty() && std::all_of(lets[i].begin(), lets[i].end(), compiled)) {
-        for (std::optional<xpath::Query>& let : lets[i]) run.lets.push_back(std::move(*let));
-      }
-      const std::size_t pieces = (run.nodes.size() + kNodesPerTask - 1) / kNodesPerTask;
-      for (AssertionRun& assertion : run.assertions) {
-        if (assertion.test) assertion.pieces.resize(pieces);
-      }
-      for (std::size_t piece = 0; piece < pieces; ++piece) {
-        if (!run.lets.empty()) {
-          tests.push_back({&run, nullptr, piece});
-          continue;
-        }
-        for (AssertionRun& assertion : run.assertions) {
-          if (assertion.test) tests.push_back({&run, &assertion, piece});
-        }
-      }
+    // On a small invoice each rule's queries are compiled, run and freed in turn, so that
+    // the same memory serves them all; on a large one all are compiled first and share
+    // the threads.
+    if (helpers_ > 0) {
+      test_rules(tested);
+    } else {
+      for (RuleRun* run : tested) test_rules(std::span<RuleRun* const>(&run, 1));
     }
-    run_tasks(tests.size(), kHelperThreads, [&](std::size_t i) {
-      const Task& task = tests[i];
-      if (task.assertion != nullptr) {
-        test(*task.run, *task.assertion, task.piece);
-      } else {
-        test_with_shared_lets(*task.run, task.piece);
-      }
-    });
 
     std::size_t findings = 0;
     for (const std::vector<RuleRun>& runs : patterns) {
@@ -183,6 +157,56 @@ class Evaluation {
   }
 
  private:
+  // Compiles the assertions of these rules, tests them on the rules' nodes, then frees the
+  // queries.
+  void test_rules(std::span<RuleRun* const> rules) {
+    std::vector<CompileJob> jobs;
+    std::vector<std::vector<std::optional<xpath::Query>>> lets(rules.size());
+    for (std::size_t i = 0; i < rules.size(); ++i) add_assertion_jobs(*rules[i], lets[i], jobs);
+    compile_all(jobs);
+    struct Task {
+      RuleRun* run;
+      AssertionRun* assertion;  // nullptr: every assertion, on shared lets
+      std::size_t piece;
+    };
+    std::vector<Task> tests;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      RuleRun& run = *rules[i];
+      auto compiled = [](const std::optional<xpath::Query>& q) { return q.has_value(); };
+      if (!lets[i].empty() && std::all_of(lets[i].begin(), lets[i].end(), compiled)) {
+        for (std::optional<xpath::Query>& let : lets[i]) run.lets.push_back(std::move(*let));
+      }
+      const std::size_t pieces = (run.nodes.size() + kNodesPerTask - 1) / kNodesPerTask;
+      for (AssertionRun& assertion : run.assertions) {
+        if (assertion.test) assertion.pieces.resize(pieces);
+      }
+      for (std::size_t piece = 0; piece < pieces; ++piece) {
+        if (!run.lets.empty()) {
+          tests.push_back({&run, nullptr, piece});
+          continue;
+        }
+        for (AssertionRun& assertion : run.assertions) {
+          if (assertion.test) tests.push_back({&run, &assertion, piece});
+        }
+      }
+    }
+    run_tasks(tests.size(), helpers_, [&](std::size_t i) {
+      const Task& task = tests[i];
+      if (task.assertion != nullptr) {
+        test(*task.run, *task.assertion, task.piece);
+      } else {
+        test_with_shared_lets(*task.run, task.piece);
+      }
+    });
+    for (RuleRun* run : rules) {
+      run->lets.clear();
+      for (AssertionRun& assertion : run->assertions) {
+        assertion.test.reset();
+        assertion.shared_test.reset();
+      }
+    }
+  }
+
   // A query text to compile and what to do with the outcome.
   struct CompileJob {
     std::string text;
@@ -193,8 +217,14 @@ class Evaluation {
   // Parsing, the larger part of compiling, runs on all threads; the parsed texts are then
   // compiled in job order on this thread, which alone may change the store.
   void compile_all(std::vector<CompileJob>& jobs) {
+    if (helpers_ == 0) {
+      // in one go: the tree just parsed is still in the cache when it is compiled
+      for (CompileJob& job : jobs) job.done(xpath::compile(store_, *job.context, job.text));
+      jobs.clear();
+      return;
+    }
     std::vector<std::optional<xpath::Outcome<xpath::ParsedQuery>>> parsed(jobs.size());
-    run_tasks(jobs.size(), kHelperThreads, [&](std::size_t i) { parsed[i].emplace(xpath::parse(jobs[i].text)); });
+    run_tasks(jobs.size(), helpers_, [&](std::size_t i) { parsed[i].emplace(xpath::parse(jobs[i].text)); });
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       xpath::Outcome<xpath::ParsedQuery>& p = *parsed[i];
       jobs[i].done(p ? xpath::compile(store_, *jobs[i].context, std::move(*p))
@@ -360,6 +390,7 @@ class Evaluation {
   xpath::StaticContext& context_;
   std::deque<xpath::StaticContext> contexts_;  // with a rule's lets declared; never move
   xpath::Item document_;
+  std::size_t helpers_;
 };
 
 }  // namespace
