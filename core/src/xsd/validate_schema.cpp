@@ -66,7 +66,7 @@ class ViolationRecorder {
  public:
   template <class Violation>
   void add(const Violation& violation) {
-    const std::string_view rule = violation.rule();
+    const std::string rule = violation.rule();
     const bool undeclared = rule == "cvc-elt.1";
     if (undeclared || violation.may_enclose()) {
       AcceptedLocations::Node node = violation.node(accepted_);
