@@ -105,23 +105,7 @@ Result<PreparedRuleSet> take_rule_set(std::string_view name) {
 void prepared_rule_check_thread(schematron::ResultSender sender, std::vector<std::string> names, std::string xml) {
   // A defect ends the thread without a message, which the waiting check sees as a closed
   // channel.
-  schematron::guard_rule_thread([&] {
-    schematron::RuleSetResults results;
-    for (const std::string& name : names) {
-      Result<PreparedRuleSet> schema = take_rule_set(name);
-      if (!schema) {
-        results.push_back(schematron::RuleSetResult{name, schema.error()});
-        continue;
-      }
-      Result<schematron::SchematronReport> report = schematron::evaluate_schema(**schema, xml);
-      if (report) {
-        results.push_back(schematron::RuleSetResult{name, std::move(*report)});
-      } else {
-        results.push_back(schematron::RuleSetResult{name, report.error()});
-      }
-    }
-    sender.send(std::move(results));
-  });
+  schematron::guard_rule_thread([&] { schematron::run_rule_sets(names, xml, sender, take_rule_set); });
 }
 
 }  // namespace quorvel::official

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +48,13 @@ void rule_check_thread(ResultSender sender, std::vector<std::string> names, std:
 // its line already, any other exception gets the same line here.
 void guard_rule_thread(const std::function<void()>& work);
 
-// One result per name, in order, sent as one message (dropped when nobody waits).
+// Where the rule thread gets a compiled rule set by its name.
+using RuleSetSource = std::function<Result<std::shared_ptr<const CompiledSchema>>(std::string_view name)>;
+
+// One result per name, in order, sent as one message (dropped when nobody waits); the
+// rule sets come from `source`, or compiled on this thread and cached for it.
+void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender,
+                   const RuleSetSource& source);
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender);
 
 // Parses a rule-set text (no DTD, at most 5,000,000 nodes), loads it with the root's

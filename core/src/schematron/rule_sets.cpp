@@ -65,24 +65,33 @@ Result<CompiledSchema> prepare_rule_set(std::string_view text) {
   return schema;
 }
 
+namespace {
+
+Result<std::shared_ptr<const CompiledSchema>> cached_rule_set(std::string_view name) {
+  if (auto cached = t_compile_cache.find(name); cached != t_compile_cache.end()) return cached->second;
+  Result<std::shared_ptr<const CompiledSchema>> loaded = load_rule_set(name);
+  if (loaded) t_compile_cache.emplace(std::string(name), *loaded);
+  return loaded;
+}
+
+}  // namespace
+
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender) {
+  run_rule_sets(names, xml, sender, cached_rule_set);
+}
+
+void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender,
+                   const RuleSetSource& source) {
   RuleSetResults results;
   std::optional<ParsedInvoice> invoice;  // parsed for the first rule set that loads
   for (const std::string& name : names) {
-    std::shared_ptr<const CompiledSchema> schema;
-    if (auto cached = t_compile_cache.find(name); cached != t_compile_cache.end()) {
-      schema = cached->second;
-    } else {
-      Result<std::shared_ptr<const CompiledSchema>> loaded = load_rule_set(name);
-      if (!loaded) {
-        results.push_back(RuleSetResult{name, loaded.error()});
-        continue;
-      }
-      schema = *loaded;
-      t_compile_cache[name] = schema;
+    Result<std::shared_ptr<const CompiledSchema>> schema = source(name);
+    if (!schema) {
+      results.push_back(RuleSetResult{name, schema.error()});
+      continue;
     }
     if (!invoice) invoice.emplace(xml);
-    Result<SchematronReport> report = evaluate_schema(*schema, *invoice);
+    Result<SchematronReport> report = evaluate_schema(**schema, *invoice);
     if (report) {
       results.push_back(RuleSetResult{name, std::move(*report)});
     } else {
