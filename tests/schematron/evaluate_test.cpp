@@ -62,7 +62,6 @@ TEST(RuleEvaluation, FindingsFollowTheNodesInDocumentOrder) {
   EXPECT_EQ(report.findings[2].location, "/inv/line[5]");
   EXPECT_EQ(report.findings[0].flag, "warning");
   EXPECT_EQ(report.findings[0].message, "Line [Element] is odd");
-  EXPECT_EQ(report.findings[0].test, "number(c:n) mod 2 = 0");
 }
 
 // A large invoice (over 2,000 nodes) is tested in pieces on several threads; the findings
@@ -118,7 +117,6 @@ TEST(RuleEvaluation, QueriesCarryLetsGlobalsAndFunctions) {
   EXPECT_TRUE(report.errors.empty()) << report.errors.front();
   ASSERT_EQ(report.findings.size(), 2u);
   EXPECT_EQ(report.findings[0].location, "/inv/line[4]");
-  EXPECT_EQ(report.findings[0].test, "not($fn-u-big($n))");
 }
 
 // A rule's lets are computed once per node for all its assertions; where that fails, each

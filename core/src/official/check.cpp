@@ -84,7 +84,9 @@ void add_technical_findings(const std::vector<std::string>& errors, std::string_
   }
 }
 
-void add_results(const schematron::RuleSetResults& results, const ubl::FormatInfo& format, OfficialOutcome& outcome) {
+// Each rule-set report is released as soon as its findings are converted, so the records
+// of the rule thread and the findings they become are not all held at once.
+void add_results(schematron::RuleSetResults& results, const ubl::FormatInfo& format, OfficialOutcome& outcome) {
   std::optional<Scenario> scenario = scenario_overrides(format);
   if (format.standard == "XRechnung" && format.rawCustomizationId &&
       (!format.customizationId || *format.customizationId != *format.rawCustomizationId)) {
@@ -98,7 +100,7 @@ void add_results(const schematron::RuleSetResults& results, const ubl::FormatInf
     }
   }
   outcome.findings.reserve(expected + results.size() + 1);
-  for (const schematron::RuleSetResult& result : results) {
+  for (schematron::RuleSetResult& result : results) {
     RuleSetKind kind = kind_of(result.name);
     if (const std::string* error = std::get_if<std::string>(&result.outcome)) {
       ++outcome.unevaluable;
@@ -106,14 +108,16 @@ void add_results(const schematron::RuleSetResults& results, const ubl::FormatInf
                    fill(messages::kRuleSetFailed, {*error}));
       continue;
     }
-    const schematron::SchematronReport& report = std::get<schematron::SchematronReport>(result.outcome);
+    schematron::SchematronReport& report = std::get<schematron::SchematronReport>(result.outcome);
     outcome.applied = true;
     outcome.ruleSets.emplace_back(kind.label);
     outcome.evaluated += report.evaluations;
-    for (const schematron::SchematronFinding& finding : report.findings) {
-      outcome.findings.push_back(convert_schematron_finding(finding, kind.layer, scenario, outcome));
+    for (schematron::SchematronFinding& finding : report.findings) {
+      outcome.findings.push_back(convert_schematron_finding(std::move(finding), kind.layer, scenario, outcome));
     }
+    std::vector<schematron::SchematronFinding>().swap(report.findings);
     add_technical_findings(report.errors, kind.layer, outcome);
+    std::vector<std::string>().swap(report.errors);
   }
 }
 
@@ -140,7 +144,7 @@ std::variant<std::vector<std::string>, std::string> choose_rule_sets(const ubl::
   return std::string(messages::kZugferd1);
 }
 
-Finding convert_schematron_finding(const schematron::SchematronFinding& finding, std::string_view layer,
+Finding convert_schematron_finding(schematron::SchematronFinding finding, std::string_view layer,
                                    const std::optional<Scenario>& scenario, OfficialOutcome& outcome) {
   std::string severity(severity_of_flag(finding.flag));
   std::optional<std::string> note;
@@ -165,7 +169,7 @@ Finding convert_schematron_finding(const schematron::SchematronFinding& finding,
   } else {
     hint = note;
   }
-  return Finding{std::move(severity), finding.id, std::string(layer), std::move(message), std::move(bt),
+  return Finding{std::move(severity), std::move(finding.id), std::string(layer), std::move(message), std::move(bt),
                  std::move(hint)};
 }
 

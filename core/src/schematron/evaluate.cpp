@@ -339,7 +339,7 @@ class Evaluation {
                                 {assertion.id, failure->diagnostic(), location,
                                  platform::text::cut_code_points(out.query, kEvaluationErrorQueryLimit)}));
     } else {
-      piece.findings.push_back({assertion.id, assertion.flag, assertion.message, location, assertion.test});
+      piece.findings.push_back({assertion.id, assertion.flag, assertion.message, std::move(location)});
     }
   }
 

@@ -23,7 +23,6 @@ struct SchematronFinding {
   std::string flag;
   std::string message;
   std::string location;  // readable path of the context node; empty when none was found
-  std::string test;
 };
 
 struct SchematronReport {
