@@ -24,30 +24,28 @@ bool xrechnung_reported(const official::OfficialOutcome& outcome) {
 
 }  // namespace
 
+// The merge works in the own list: the findings with an official twin are taken out in
+// place, and the official list is moved behind the rest once, so no third list is built.
 Findings merge_findings(Findings own, Findings official_findings, const official::OfficialOutcome& outcome) {
-  Findings merged;
-  if (!outcome.applied) {
-    merged = std::move(own);
-    merged.insert(merged.end(), std::make_move_iterator(official_findings.begin()),
-                  std::make_move_iterator(official_findings.end()));
-    return merged;
-  }
-  // An own "BR-DE-" finding has no official counterpart to take its place when the
-  // XRechnung rule set gave no report (failed or not applicable), so it stays listed.
-  const bool keep_br_de = !xrechnung_reported(outcome);
-  merged.reserve(own.size() + official_findings.size());
-  std::map<std::string, std::string, std::less<>> own_messages;
-  for (Finding& finding : own) {
-    bool kept = !is_own_rule_with_official_twin(finding.rule) || (keep_br_de && finding.rule.starts_with("BR-DE-"));
-    if (kept) {
-      merged.push_back(std::move(finding));
-    } else {
-      own_messages[finding.rule] = std::move(finding.message);
+  if (outcome.applied) {
+    // An own "BR-DE-" finding has no official counterpart to take its place when the
+    // XRechnung rule set gave no report (failed or not applicable), so it stays listed.
+    const bool keep_br_de = !xrechnung_reported(outcome);
+    std::map<std::string, std::string, std::less<>> own_messages;
+    std::size_t kept_count = 0;
+    for (Finding& finding : own) {
+      bool kept = !is_own_rule_with_official_twin(finding.rule) || (keep_br_de && finding.rule.starts_with("BR-DE-"));
+      if (kept) {
+        if (&own[kept_count] != &finding) own[kept_count] = std::move(finding);
+        ++kept_count;
+      } else {
+        own_messages[finding.rule] = std::move(finding.message);
+      }
     }
-  }
-  for (Finding& finding : official_findings) {
-    auto own_message = own_messages.find(finding.rule);
-    if (own_message != own_messages.end()) {
+    own.erase(own.begin() + static_cast<std::ptrdiff_t>(kept_count), own.end());
+    for (Finding& finding : official_findings) {
+      auto own_message = own_messages.find(finding.rule);
+      if (own_message == own_messages.end()) continue;
       std::string hint = std::string(text::kOfficialTextPrefix) + finding.message;
       if (finding.hint && !finding.hint->empty()) {
         hint += text::kHintSeparator;
@@ -56,9 +54,11 @@ Findings merge_findings(Findings own, Findings official_findings, const official
       finding.hint = std::move(hint);
       finding.message = own_message->second;
     }
-    merged.push_back(std::move(finding));
   }
-  return merged;
+  own.reserve(own.size() + official_findings.size());
+  own.insert(own.end(), std::make_move_iterator(official_findings.begin()),
+             std::make_move_iterator(official_findings.end()));
+  return own;
 }
 
 Findings guarded_own_findings(const ubl::Invoice& invoice) {
