@@ -15,6 +15,10 @@ using schematron::RuleSetResults;
 using schematron::SchematronFinding;
 using schematron::SchematronReport;
 
+SchematronFinding failure(std::string id, std::string flag, std::string message, std::string location) {
+  return {std::move(id), std::move(flag), std::make_shared<const std::string>(std::move(message)), std::move(location)};
+}
+
 // A text the schema step passes over silently, so only official findings appear.
 constexpr std::string_view kNoSchemaKind = "<x/>";
 
@@ -83,7 +87,7 @@ TEST(OfficialCheck, ReportsBecomeFindingsInTheOrderOfTheRuleSets) {
   OfficialOutcome outcome = check_with(xr, answering([](const std::string& name) {
     SchematronReport report;
     report.evaluations = name == "en16931-ubl" ? 10 : 5;
-    report.findings.push_back({name == "en16931-ubl" ? "BR-01" : "BR-DE-1", "fatal", "[x] text", "/Invoice"});
+    report.findings.push_back(failure(name == "en16931-ubl" ? "BR-01" : "BR-DE-1", "fatal", "[x] text", "/Invoice"));
     return report;
   }));
   EXPECT_TRUE(outcome.applied);
@@ -162,7 +166,7 @@ TEST(OfficialCheck, BlanksAroundAnXRechnungIdentifierGiveTheBt24Finding) {
   xr.customizationId = "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0";
   OfficialOutcome outcome = check_with(xr, answering([](const std::string&) {
     SchematronReport report;
-    report.findings.push_back({"BR-CL-21", "fatal", "m", ""});  // no scenario: stays an error
+    report.findings.push_back(failure("BR-CL-21", "fatal", "m", ""));  // no scenario: stays an error
     return report;
   }));
   ASSERT_EQ(outcome.findings.size(), 3u);
@@ -222,22 +226,22 @@ TEST(SchematronFindingConversion, FollowsFlagScenarioMessageAndLocation) {
   Scenario xr{"XRechnung", {{"BR-CL-21", "warning"}, {"BR-CL-21", "info"}, {"BR-X", "error"}}};
   const std::string layer = "EN 16931 (CEN)";
   const ConversionCase cases[] = {
-      {{"BR-01", "fatal", "  [BR-01] - : Text (BT-10) ", "/Invoice"}, std::nullopt,
+      {failure("BR-01", "fatal", "  [BR-01] - : Text (BT-10) ", "/Invoice"), std::nullopt,
        {"error", "BR-01", layer, "Text (BT-10)", "BT-10", "Fundstelle: /Invoice"}, 1, 0},
-      {{"BR-02", "warning", "A BT-x and BT-12", ""}, std::nullopt, {"warning", "BR-02", layer, "A BT-x and BT-12", {}, {}},
+      {failure("BR-02", "warning", "A BT-x and BT-12", ""), std::nullopt, {"warning", "BR-02", layer, "A BT-x and BT-12", {}, {}},
        0, 1},
-      {{"BR-03", "information", "only BG-7 here", ""}, std::nullopt, {"info", "BR-03", layer, "only BG-7 here", "BG-7", {}},
+      {failure("BR-03", "information", "only BG-7 here", ""), std::nullopt, {"info", "BR-03", layer, "only BG-7 here", "BG-7", {}},
        0, 0},
-      {{"BR-04", "error", "[BR-05] kept", ""}, std::nullopt, {"error", "BR-04", layer, "[BR-05] kept", {}, {}}, 1, 0},
-      {{"BR-CL-21", "fatal", "m", "/Invoice/X"}, xr,
+      {failure("BR-04", "error", "[BR-05] kept", ""), std::nullopt, {"error", "BR-04", layer, "[BR-05] kept", {}, {}}, 1, 0},
+      {failure("BR-CL-21", "fatal", "m", "/Invoice/X"), xr,
        {"warning", "BR-CL-21", layer, "m", {},
         "Fundstelle: /Invoice/X · Schweregrad laut KoSIT-Prüfszenario „XRechnung“ angepasst (CEN: Fehler)."},
        0, 1},
-      {{"BR-CL-21", "information", "m", ""}, xr,
+      {failure("BR-CL-21", "information", "m", ""), xr,
        {"warning", "BR-CL-21", layer, "m", {}, "Schweregrad laut KoSIT-Prüfszenario „XRechnung“ angepasst (CEN: Hinweis)."},
        0, 1},
-      {{"BR-X", "fatal", "m", "/a"}, xr, {"error", "BR-X", layer, "m", {}, "Fundstelle: /a"}, 1, 0},
-      {{"", "odd", "[] -x", ""}, std::nullopt, {"info", "", layer, "x", {}, {}}, 0, 0},
+      {failure("BR-X", "fatal", "m", "/a"), xr, {"error", "BR-X", layer, "m", {}, "Fundstelle: /a"}, 1, 0},
+      {failure("", "odd", "[] -x", ""), std::nullopt, {"info", "", layer, "x", {}, {}}, 0, 0},
   };
   for (const ConversionCase& c : cases) {
     OfficialOutcome outcome;

@@ -61,7 +61,7 @@ TEST(RuleEvaluation, FindingsFollowTheNodesInDocumentOrder) {
   EXPECT_EQ(report.findings[1].location, "/inv/line[3]");
   EXPECT_EQ(report.findings[2].location, "/inv/line[5]");
   EXPECT_EQ(report.findings[0].flag, "warning");
-  EXPECT_EQ(report.findings[0].message, "Line [Element] is odd");
+  EXPECT_EQ(*report.findings[0].message, "Line [Element] is odd");
 }
 
 // A large invoice (over 2,000 nodes) is tested in pieces on several threads; the findings

@@ -160,7 +160,7 @@ Finding convert_schematron_finding(schematron::SchematronFinding finding, std::s
   }
   count(severity, outcome);
 
-  std::string message = clean_message(finding.message, finding.id);
+  std::string message = clean_message(finding.message ? std::string_view(*finding.message) : std::string_view(), finding.id);
   std::optional<std::string> bt = business_term_of(message);
   std::optional<std::string> hint;
   if (!finding.location.empty()) {

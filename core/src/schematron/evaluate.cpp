@@ -55,6 +55,7 @@ struct Piece {
 // One assertion of a rule, its query and what testing it on the rule's nodes gave.
 struct AssertionRun {
   const Assertion* assertion;
+  std::shared_ptr<const std::string> message;  // handed to every failure of the assertion
   std::string query;
   std::optional<xpath::Query> test;  // none: it did not compile
   // The test alone, reading the rule's lets as values computed once per node; none when the
@@ -265,6 +266,7 @@ class Evaluation {
       for (const SchemaVariable& let : rule.lets) expressions.push_back(let.value);
       AssertionRun& out = run.assertions.emplace_back();
       out.assertion = &assertion;
+      out.message = std::make_shared<const std::string>(assertion.message);
       out.query = build_query(schema_, expressions) + prefix + fill("boolean({})", {assertion.test});
       jobs.push_back({out.query, &context_, [&out](xpath::Outcome<xpath::Query> test) {
                         if (test) {
@@ -339,7 +341,7 @@ class Evaluation {
                                 {assertion.id, failure->diagnostic(), location,
                                  platform::text::cut_code_points(out.query, kEvaluationErrorQueryLimit)}));
     } else {
-      piece.findings.push_back({assertion.id, assertion.flag, assertion.message, std::move(location)});
+      piece.findings.push_back({assertion.id, assertion.flag, out.message, std::move(location)});
     }
   }
 

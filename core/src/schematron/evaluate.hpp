@@ -21,7 +21,7 @@ namespace quorvel::schematron {
 struct SchematronFinding {
   std::string id;
   std::string flag;
-  std::string message;
+  std::shared_ptr<const std::string> message;  // the assertion's text, shared by all its failures
   std::string location;  // readable path of the context node; empty when none was found
 };
 
