@@ -4,6 +4,7 @@
 #include "ubl/fields.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 #include "ubl/labels.hpp"
 #include "platform/text/unicode.hpp"
@@ -36,16 +37,35 @@ std::string_view local_part(std::string_view alternative) {
 // Counted once per parent, so that the locations of the thousands of lines of a large
 // invoice stay linear.
 void rank_children(FieldList::LocationCache& cache, xml::Node parent) {
-  const std::vector<xml::Node> children = parent.child_elements();
-  if (children.empty()) return;
-  if (cache.rank.size() <= children.back().index()) cache.rank.resize(children.back().index() + 1, 0);
-  std::unordered_map<std::uint32_t, std::uint32_t> counts;
-  for (const xml::Node& child : children) ++counts[child.local_name_id()];
-  std::unordered_map<std::uint32_t, std::uint32_t> seen;
-  for (const xml::Node& child : children) {
+  // Per local name id: how many children carry it, then how many of them were ranked so
+  // far. Both are set back to zero for the names seen, so each parent costs its children.
+  std::vector<std::uint32_t>& count = cache.name_count;
+  std::vector<std::uint32_t>& seen = cache.name_seen;
+  std::uint32_t last = 0;
+  bool any = false;
+  for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (!child.is_element()) continue;
+    const std::uint32_t name = child.local_name_id();
+    if (count.size() <= name) {
+      count.resize(name + 1, 0);
+      seen.resize(name + 1, 0);
+    }
+    ++count[name];
+    last = child.index();
+    any = true;
+  }
+  if (!any) return;
+  if (cache.rank.size() <= last) cache.rank.resize(last + 1, 0);
+  for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (!child.is_element()) continue;
     const std::uint32_t name = child.local_name_id();
     const std::uint32_t rank = ++seen[name];
-    cache.rank[child.index()] = counts[name] >= 2 ? rank + 1 : 1;
+    cache.rank[child.index()] = count[name] >= 2 ? rank + 1 : 1;
+  }
+  for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (!child.is_element()) continue;
+    count[child.local_name_id()] = 0;
+    seen[child.local_name_id()] = 0;
   }
 }
 
@@ -128,7 +148,9 @@ void append_step(FieldList::LocationCache& cache, xml::Node element, std::string
   if (!parent) return;
   if (cache.rank.size() <= element.index() || cache.rank[element.index()] == 0) rank_children(cache, parent);
   if (const std::uint32_t rank = cache.rank[element.index()]; rank > 1) {
-    out += "[" + std::to_string(rank - 1) + "]";
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, rank - 1).ptr;
+    out.append("[").append(digits, end).append("]");
   }
 }
 
