@@ -179,7 +179,13 @@ const std::string& parent_location(FieldList::LocationCache& cache, xml::Node el
 
 std::string location_with(FieldList::LocationCache& cache, xml::Node element) {
   const xml::Node parent = element.parent();
-  std::string out = parent && parent.is_element() ? parent_location(cache, parent) : std::string();
+  std::string out;
+  if (parent && parent.is_element()) {
+    const std::string& above = parent_location(cache, parent);
+    // Room for the last step too, so that it is appended without growing the buffer.
+    out.reserve(above.size() + 64);
+    out = above;
+  }
   append_step(cache, element, out);
   return out;
 }
@@ -191,14 +197,18 @@ class StepNames {
  public:
   StepNames(xml::Node in, std::string_view step) {
     for_each_part(step, '|', [&](std::string_view alternative) {
-      if (const std::optional<std::uint32_t> id = in.find_name_id(local_part(alternative))) ids_.push_back(*id);
+      // The empty name (id 0) is what text and other non-element nodes give as their
+      // name id, and no element has it: leaving it out lets match() test the id alone.
+      const std::string_view name = local_part(alternative);
+      if (name.empty()) return true;
+      if (const std::optional<std::uint32_t> id = in.find_name_id(name)) ids_.push_back(*id);
       return true;
     });
   }
   // No element of the document carries any of the names.
   bool matches_nothing() const { return ids_.empty(); }
   bool match(xml::Node child) const {
-    return child.is_element() && std::find(ids_.begin(), ids_.end(), child.local_name_id()) != ids_.end();
+    return std::find(ids_.begin(), ids_.end(), child.local_name_id()) != ids_.end();
   }
   // `from` or the first matching sibling after it; a null handle when none.
   xml::Node first_match_from(xml::Node from) const {
@@ -286,7 +296,15 @@ std::optional<xml::Node> first_of_path(xml::Node node, std::string_view path) {
 }
 
 std::optional<std::string> element_text(xml::Node element) {
-  const std::string text = element.text();
+  // Most elements hold one text node: trimmed straight from the document, copied once.
+  std::string joined;
+  std::string_view text;
+  if (const std::optional<std::string_view> view = element.text_view()) {
+    text = *view;
+  } else {
+    joined = element.text();
+    text = joined;
+  }
   const std::string_view trimmed = platform::text::trim_white_space(text);
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);

@@ -112,6 +112,11 @@ std::string Node::text() const {
   return doc_->tree.string_value(index_);
 }
 
+std::optional<std::string_view> Node::text_view() const {
+  if (doc_ == nullptr) return std::string_view{};
+  return doc_->tree.contiguous_string_value(index_);
+}
+
 std::optional<std::string_view> Node::first_text_child() const {
   for (Node child = first_child(); child; child = child.next_sibling()) {
     if (child.kind() == NodeKind::Text) return child.content();

@@ -79,6 +79,9 @@ class Node {
   // All text nodes of the subtree joined in document order (comments and processing
   // instructions left out), untrimmed.
   std::string text() const;
+  // The same text as a view into the document when its parts lie there back to back (one
+  // text node, or none); none otherwise, and text() is needed.
+  std::optional<std::string_view> text_view() const;
   // The character data of the element's first text child, if it has one.
   std::optional<std::string_view> first_text_child() const;
 
