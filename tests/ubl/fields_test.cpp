@@ -53,6 +53,26 @@ TEST(StepPaths, FirstOfPathIsTheFirstElementSelectPathReaches) {
   EXPECT_EQ(first_of_path(root, "a/b")->text(), "1");
 }
 
+// An alternative with an empty local name names no element, so text, comment and
+// processing-instruction children never match it.
+TEST(StepPaths, EmptyNamesMatchNothing) {
+  const xml::XmlDocument doc = parse("<r>t<!-- c --><?pi d?><a>1</a></r>");
+  const xml::Node root = doc.root_element();
+  for (const char* path : {"x:", "x:|", ":", "x:|y:"}) {
+    EXPECT_TRUE(children_by_step(root, path).empty()) << path;
+    EXPECT_FALSE(first_of_path(root, path).has_value()) << path;
+  }
+  EXPECT_EQ(children_by_step(root, "x:|y:a").size(), 1u);
+}
+
+TEST(FieldReading, TextsSplitByOtherNodesAreJoined) {
+  const xml::XmlDocument doc = parse("<r><n> a<!-- c -->b<?pi d?>c </n><a/><b/><a/></r>");
+  FieldList fields;
+  EXPECT_EQ(text_by_path(fields, doc.root_element(), "n", "BT-22"), "abc");
+  EXPECT_EQ(xml_location(children_by_step(doc.root_element(), "a")[1]), "/r/a[2]");
+  EXPECT_EQ(xml_location(*first_by_path(doc.root_element(), "b")), "/r/b");
+}
+
 TEST(FieldReading, OnlyTheFirstElementReachedCounts) {
   const xml::XmlDocument doc = parse("<r><n>  </n><n>text</n><m> \t x <i>y</i> </m><!-- c --></r>");
   FieldList fields;

@@ -4,6 +4,7 @@
 #include "ubl/fields.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 #include "ubl/labels.hpp"
 #include "platform/text/unicode.hpp"
@@ -36,16 +37,35 @@ std::string_view local_part(std::string_view alternative) {
 // Counted once per parent, so that the locations of the thousands of lines of a large
 // invoice stay linear.
 void rank_children(FieldList::LocationCache& cache, xml::Node parent) {
-  const std::vector<xml::Node> children = parent.child_elements();
-  if (children.empty()) return;
-  if (cache.rank.size() <= children.back().index()) cache.rank.resize(children.back().index() + 1, 0);
-  std::unordered_map<std::uint32_t, std::uint32_t> counts;
-  for (const xml::Node& child : children) ++counts[child.local_name_id()];
-  std::unordered_map<std::uint32_t, std::uint32_t> seen;
-  for (const xml::Node& child : children) {
+  // Per local name id: how many children carry it, then how many of them were ranked so
+  // far. Both are set back to zero for the names seen, so each parent costs its children.
+  std::vector<std::uint32_t>& count = cache.name_count;
+  std::vector<std::uint32_t>& seen = cache.name_seen;
+  std::uint32_t last = 0;
+  bool any = false;
+  for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (!child.is_element()) continue;
+    const std::uint32_t name = child.local_name_id();
+    if (count.size() <= name) {
+      count.resize(name + 1, 0);
+      seen.resize(name + 1, 0);
+    }
+    ++count[name];
+    last = child.index();
+    any = true;
+  }
+  if (!any) return;
+  if (cache.rank.size() <= last) cache.rank.resize(last + 1, 0);
+  for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (!child.is_element()) continue;
     const std::uint32_t name = child.local_name_id();
     const std::uint32_t rank = ++seen[name];
-    cache.rank[child.index()] = counts[name] >= 2 ? rank + 1 : 1;
+    cache.rank[child.index()] = count[name] >= 2 ? rank + 1 : 1;
+  }
+  for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (!child.is_element()) continue;
+    count[child.local_name_id()] = 0;
+    seen[child.local_name_id()] = 0;
   }
 }
 
@@ -128,7 +148,9 @@ void append_step(FieldList::LocationCache& cache, xml::Node element, std::string
   if (!parent) return;
   if (cache.rank.size() <= element.index() || cache.rank[element.index()] == 0) rank_children(cache, parent);
   if (const std::uint32_t rank = cache.rank[element.index()]; rank > 1) {
-    out += "[" + std::to_string(rank - 1) + "]";
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, rank - 1).ptr;
+    out.append("[").append(digits, end).append("]");
   }
 }
 
@@ -157,7 +179,13 @@ const std::string& parent_location(FieldList::LocationCache& cache, xml::Node el
 
 std::string location_with(FieldList::LocationCache& cache, xml::Node element) {
   const xml::Node parent = element.parent();
-  std::string out = parent && parent.is_element() ? parent_location(cache, parent) : std::string();
+  std::string out;
+  if (parent && parent.is_element()) {
+    const std::string& above = parent_location(cache, parent);
+    // Room for the last step too, so that it is appended without growing the buffer.
+    out.reserve(above.size() + 64);
+    out = above;
+  }
   append_step(cache, element, out);
   return out;
 }
@@ -169,14 +197,18 @@ class StepNames {
  public:
   StepNames(xml::Node in, std::string_view step) {
     for_each_part(step, '|', [&](std::string_view alternative) {
-      if (const std::optional<std::uint32_t> id = in.find_name_id(local_part(alternative))) ids_.push_back(*id);
+      // The empty name (id 0) is what text and other non-element nodes give as their
+      // name id, and no element has it: leaving it out lets match() test the id alone.
+      const std::string_view name = local_part(alternative);
+      if (name.empty()) return true;
+      if (const std::optional<std::uint32_t> id = in.find_name_id(name)) ids_.push_back(*id);
       return true;
     });
   }
   // No element of the document carries any of the names.
   bool matches_nothing() const { return ids_.empty(); }
   bool match(xml::Node child) const {
-    return child.is_element() && std::find(ids_.begin(), ids_.end(), child.local_name_id()) != ids_.end();
+    return std::find(ids_.begin(), ids_.end(), child.local_name_id()) != ids_.end();
   }
   // `from` or the first matching sibling after it; a null handle when none.
   xml::Node first_match_from(xml::Node from) const {
@@ -264,7 +296,15 @@ std::optional<xml::Node> first_of_path(xml::Node node, std::string_view path) {
 }
 
 std::optional<std::string> element_text(xml::Node element) {
-  const std::string text = element.text();
+  // Most elements hold one text node: trimmed straight from the document, copied once.
+  std::string joined;
+  std::string_view text;
+  if (const std::optional<std::string_view> view = element.text_view()) {
+    text = *view;
+  } else {
+    joined = element.text();
+    text = joined;
+  }
   const std::string_view trimmed = platform::text::trim_white_space(text);
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);

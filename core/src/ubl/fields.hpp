@@ -43,6 +43,8 @@ struct FieldList {
   };
   struct LocationCache {
     std::vector<std::uint32_t> rank;
+    std::vector<std::uint32_t> name_count;  // scratch of the ranking, zero between parents
+    std::vector<std::uint32_t> name_seen;
     std::unordered_map<std::uint32_t, std::string> location;
     std::map<std::pair<std::uint32_t, std::string_view>, PrefixCandidates> prefixes;
   } cache;

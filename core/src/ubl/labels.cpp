@@ -2,8 +2,8 @@
 // no case folding, no reading of the number.
 #include "ubl/labels.hpp"
 
-#include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace quorvel::ubl {
 namespace {
@@ -165,8 +165,15 @@ constexpr std::array<LabelRow, 146> kLabels{{
 }  // namespace
 
 std::string_view bt_label(std::string_view bt) {
-  auto row = std::find_if(kLabels.begin(), kLabels.end(), [bt](const LabelRow& r) { return r.bt == bt; });
-  return row == kLabels.end() ? std::string_view{} : row->label;
+  // Asked once per recorded value, so the table is hashed once rather than scanned.
+  static const std::unordered_map<std::string_view, std::string_view> kByTerm = [] {
+    std::unordered_map<std::string_view, std::string_view> map;
+    map.reserve(kLabels.size());
+    for (const LabelRow& row : kLabels) map.emplace(row.bt, row.label);
+    return map;
+  }();
+  const auto it = kByTerm.find(bt);
+  return it == kByTerm.end() ? std::string_view{} : it->second;
 }
 
 }  // namespace quorvel::ubl

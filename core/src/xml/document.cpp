@@ -8,12 +8,6 @@
 
 namespace quorvel::xml {
 
-namespace detail {
-struct DocumentData {
-  platform::xmltree::Document tree;
-};
-}  // namespace detail
-
 namespace {
 
 using platform::xmltree::kNoNode;
@@ -36,13 +30,11 @@ NodeKind kind_of(platform::xmltree::NodeKind kind) {
 
 NodeKind Node::kind() const { return doc_ ? kind_of(doc_->tree.kind(index_)) : NodeKind::Document; }
 
-bool Node::is_element() const { return doc_ != nullptr && doc_->tree.is_element(index_); }
 
 std::string_view Node::local_name() const { return is_element() ? doc_->tree.local_name(index_) : ""; }
 
 std::string_view Node::namespace_uri() const { return is_element() ? doc_->tree.namespace_uri(index_) : ""; }
 
-std::uint32_t Node::local_name_id() const { return is_element() ? doc_->tree.local_name_id(index_) : 0; }
 
 std::optional<std::uint32_t> Node::find_name_id(std::string_view name) const {
   if (doc_ == nullptr) return std::nullopt;
@@ -89,9 +81,7 @@ std::string_view Node::content() const { return doc_ ? doc_->tree.text(index_) :
 
 Node Node::parent() const { return doc_ ? Node(doc_, doc_->tree.parent(index_)) : Node(); }
 
-Node Node::first_child() const { return doc_ ? Node(doc_, doc_->tree.first_child(index_)) : Node(); }
 
-Node Node::next_sibling() const { return doc_ ? Node(doc_, doc_->tree.next_sibling(index_)) : Node(); }
 
 std::vector<Node> Node::children() const {
   std::vector<Node> out;
@@ -110,6 +100,11 @@ std::vector<Node> Node::child_elements() const {
 std::string Node::text() const {
   if (doc_ == nullptr) return {};
   return doc_->tree.string_value(index_);
+}
+
+std::optional<std::string_view> Node::text_view() const {
+  if (doc_ == nullptr) return std::string_view{};
+  return doc_->tree.contiguous_string_value(index_);
 }
 
 std::optional<std::string_view> Node::first_text_child() const {

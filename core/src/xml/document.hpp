@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "platform/base/result.hpp"
+#include "platform/xmltree/tree.hpp"
 
 namespace quorvel::xml {
 
 namespace detail {
-struct DocumentData;
-}
+struct DocumentData {
+  platform::xmltree::Document tree;
+};
+}  // namespace detail
 
 enum class NodeKind : std::uint8_t { Document, Element, Text, Comment, ProcessingInstruction };
 
@@ -79,6 +82,9 @@ class Node {
   // All text nodes of the subtree joined in document order (comments and processing
   // instructions left out), untrimmed.
   std::string text() const;
+  // The same text as a view into the document when its parts lie there back to back (one
+  // text node, or none); none otherwise, and text() is needed.
+  std::optional<std::string_view> text_view() const;
   // The character data of the element's first text child, if it has one.
   std::optional<std::string_view> first_text_child() const;
 
@@ -92,6 +98,15 @@ class Node {
   const detail::DocumentData* doc_ = nullptr;
   std::uint32_t index_ = 0;
 };
+
+// The handle steps that tree walks and name tests take for every child, kept inline.
+inline bool Node::is_element() const { return doc_ != nullptr && doc_->tree.is_element(index_); }
+
+inline std::uint32_t Node::local_name_id() const { return is_element() ? doc_->tree.local_name_id(index_) : 0; }
+
+inline Node Node::first_child() const { return doc_ ? Node(doc_, doc_->tree.first_child(index_)) : Node(); }
+
+inline Node Node::next_sibling() const { return doc_ ? Node(doc_, doc_->tree.next_sibling(index_)) : Node(); }
 
 // The node after `current` in document order inside `subtree_root`'s subtree, or a null
 // handle after its last node. Walks without recursion: start with
