@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "check_inputs.hpp"
-#include "official/check.hpp"
+#include "official/early_check.hpp"
 #include "ubl/invoice.hpp"
 #include "xml/decode.hpp"
 
@@ -13,21 +13,32 @@ void analyse_xml_input(CheckInputs& inputs) {
   inputs.analysis.reset();
   inputs.xmlError.reset();
   if (!inputs.xml) return;
-  Result<std::string> decoded = xml::decode_xml_bytes(inputs.xml->bytes);
+  std::string& bytes = inputs.xml->bytes;
+  Result<std::string> decoded = xml::decode_xml_bytes(std::move(bytes));
   if (!decoded) {
     inputs.xmlError = decoded.error();
     return;
   }
-  Result<ubl::Invoice> parsed = ubl::parse_invoice_xml(*decoded);
+  // Bytes that were the text already went into it; a refused text gives them back.
+  const bool bytes_taken = bytes.empty();
+  // The schema step needs only the text: it runs beside the parse and the mapping, and the
+  // rule sets then read the tree the intake parsed.
+  official::EarlyOfficialCheck official(std::move(decoded).value());
+  Result<xml::XmlDocument> document = xml::parse_xml_document(official.text());
+  Result<ubl::Invoice> parsed =
+      document ? ubl::map_invoice_document(*document) : Result<ubl::Invoice>(make_error(document.error()));
   if (!parsed) {
     inputs.xmlError = parsed.error();
+    std::string text = official.give_up();
+    if (bytes_taken) bytes = std::move(text);
     return;
   }
+  official.continue_with(parsed->format, document->shared_tree());
   XmlAnalysis analysis;
   analysis.invoice = std::move(parsed).value();
-  analysis.text = std::move(decoded).value();
   Findings own = guarded_own_findings(analysis.invoice);
-  analysis.official = official::check_official(analysis.invoice.format, analysis.text);
+  analysis.official = official.finish();
+  analysis.text = official.take_text();
   Findings official_findings = std::move(analysis.official.findings);
   analysis.official.findings.clear();
   analysis.findings = merge_findings(std::move(own), std::move(official_findings), analysis.official);

@@ -9,15 +9,21 @@ namespace quorvel::platform::xmltree {
 
 NameTable::NameTable() { intern(""); }
 
+NameTable::NameTable(std::shared_ptr<const NameTable> base)
+    : base_(std::move(base)), base_size_(static_cast<NameId>(base_->size())) {}
+
 NameId NameTable::intern(std::string_view text) {
-  if (auto it = ids_.find(text); it != ids_.end()) return it->second;
-  const auto id = static_cast<NameId>(texts_.size());
+  if (std::optional<NameId> known = find(text)) return *known;
+  const auto id = static_cast<NameId>(size());
   const std::string& stored = texts_.emplace_back(text);
   ids_.emplace(std::string_view(stored), id);
   return id;
 }
 
 std::optional<NameId> NameTable::find(std::string_view text) const {
+  if (base_) {
+    if (std::optional<NameId> known = base_->find(text)) return known;
+  }
   if (auto it = ids_.find(text); it != ids_.end()) return it->second;
   return std::nullopt;
 }

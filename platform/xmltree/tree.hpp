@@ -34,13 +34,19 @@ inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/na
 class NameTable {
  public:
   NameTable();
+  // A table that extends `base`, whose names keep their ids; new names get the ids after
+  // them. `base` must not change any more: it is only read, so other threads may go on
+  // reading it (and the documents parsed with it) at the same time.
+  explicit NameTable(std::shared_ptr<const NameTable> base);
   NameId intern(std::string_view text);
   // The id of a text already interned, or none (such a name occurs nowhere).
   std::optional<NameId> find(std::string_view text) const;
-  std::string_view text(NameId id) const { return texts_[id]; }
-  std::size_t size() const { return texts_.size(); }
+  std::string_view text(NameId id) const { return id < base_size_ ? base_->text(id) : texts_[id - base_size_]; }
+  std::size_t size() const { return base_size_ + texts_.size(); }
 
  private:
+  std::shared_ptr<const NameTable> base_;
+  NameId base_size_ = 0;
   std::deque<std::string> texts_;  // a deque never moves its elements: the views stay valid
   std::unordered_map<std::string_view, NameId> ids_;
 };

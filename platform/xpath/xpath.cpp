@@ -21,13 +21,21 @@ std::string Error::diagnostic() const {
 
 DocumentStore::DocumentStore()
     : names_(std::make_shared<xmltree::NameTable>()), regexes_(std::make_unique<RegexCache>()) {}
+DocumentStore::DocumentStore(std::shared_ptr<const xmltree::Document> document)
+    : names_(std::make_shared<xmltree::NameTable>(document->shared_names())),
+      regexes_(std::make_unique<RegexCache>()) {
+  Entry entry;
+  entry.tree = std::move(document);
+  docs_.push_back(std::move(entry));
+}
+
 DocumentStore::~DocumentStore() = default;
 
 Result<DocId> DocumentStore::add_document(std::string_view text, const xmltree::ParseOptions& options) {
   auto tree = xmltree::parse(text, options, names_);
   if (!tree) return make_error(tree.error());
   Entry entry;
-  entry.tree = std::make_unique<xmltree::Document>(std::move(tree).value());
+  entry.tree = std::make_shared<const xmltree::Document>(std::move(tree).value());
   docs_.push_back(std::move(entry));
   return static_cast<DocId>(docs_.size() - 1);
 }

@@ -55,6 +55,9 @@ class RegexCache;
 class DocumentStore {
  public:
   DocumentStore();
+  // A store whose first document (DocId 0) is a tree parsed elsewhere, which other threads
+  // may go on reading: its name table is extended for the queries, never changed.
+  explicit DocumentStore(std::shared_ptr<const xmltree::Document> document);
   ~DocumentStore();
   DocumentStore(const DocumentStore&) = delete;
   DocumentStore& operator=(const DocumentStore&) = delete;
@@ -83,7 +86,7 @@ class DocumentStore {
 
  private:
   struct Entry {
-    std::unique_ptr<xmltree::Document> tree;
+    std::shared_ptr<const xmltree::Document> tree;
     std::string uri;
     // Built on first use, once, also when several threads ask at the same time.
     std::unique_ptr<std::once_flag> by_name_once = std::make_unique<std::once_flag>();

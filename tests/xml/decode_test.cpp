@@ -59,5 +59,17 @@ TEST(DecodeXmlBytes, TableOfInputs) {
   }
 }
 
+// Taking the bytes gives the same result; only bytes that are the text already are moved.
+TEST(DecodeXmlBytes, TakenBytesAreMovedOnlyWhenTheyAreTheText) {
+  for (const DecodeCase& c : kCases) {
+    std::string bytes = c.bytes;
+    Result<std::string> result = decode_xml_bytes(std::move(bytes));
+    ASSERT_EQ(result.ok(), c.ok) << c.name;
+    EXPECT_EQ(result.ok() ? result.value() : result.error(), c.expected) << c.name;
+    const bool is_the_text = c.ok && c.expected == c.bytes;
+    EXPECT_EQ(bytes, is_the_text ? std::string() : c.bytes) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::xml

@@ -285,3 +285,23 @@ TEST_F(Engine, DefaultElementNamespaceAppliesToUnprefixedNames) {
 }
 
 }  // namespace
+
+// A store over a tree parsed elsewhere reads it as its own and leaves its name table as it
+// was: the queries' new names go to the store's extension.
+TEST(SharedTree, IsReadWithoutChangingItsNames) {
+  auto parsed = quorvel::platform::xmltree::parse(kDoc);
+  ASSERT_TRUE(parsed.ok());
+  auto tree = std::make_shared<const quorvel::platform::xmltree::Document>(std::move(parsed).value());
+  const std::size_t names_before = tree->names().size();
+  xp::DocumentStore store(tree);
+  xp::StaticContext sc;
+  sc.declare_namespace("cbc", "urn:cbc");
+  sc.declare_namespace("cac", "urn:cac");
+  auto q = xp::compile(store, sc, "string-join((//cbc:ID, count(//cac:Missing), local-name(/*)), ',')");
+  ASSERT_TRUE(q.ok());
+  auto r = xp::run(store, *q, store.document_node(0));
+  ASSERT_TRUE(r.ok() && r->size() == 1);
+  EXPECT_EQ(*xp::string_value(store, (*r)[0]), "R-1,1,2,3,0,Invoice");
+  EXPECT_EQ(tree->names().size(), names_before);
+  EXPECT_GT(store.names().size(), names_before);
+}

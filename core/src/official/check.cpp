@@ -173,26 +173,26 @@ Finding convert_schematron_finding(schematron::SchematronFinding finding, std::s
                  std::move(hint)};
 }
 
-OfficialOutcome check_official_with(const ubl::FormatInfo& format, std::string_view xml,
-                                    const RuleCheckSettings& settings) {
-  OfficialOutcome outcome;
+void check_rule_sets(const ubl::FormatInfo& format, const RuleThreadStart& start, std::chrono::milliseconds time_limit,
+                     OfficialOutcome& outcome) {
   std::variant<std::vector<std::string>, std::string> choice = choose_rule_sets(format);
-  if (const std::string* note = std::get_if<std::string>(&choice)) outcome.note = *note;
-
-  xsd::validate_schema(xml, outcome);
-  if (outcome.note) return outcome;
+  if (const std::string* note = std::get_if<std::string>(&choice)) {
+    outcome.note = *note;
+    return;
+  }
 
   auto [sender, receiver] = schematron::make_channel<schematron::RuleSetResults>();
   auto handed_over = std::make_shared<schematron::ResultSender>(std::move(sender));
   std::optional<std::string> not_started = start_detached_thread(
       "regelpruefung", kRuleThreadStackBytes,
-      [handed_over, body = settings.body, names = std::get<std::vector<std::string>>(choice),
-       text = std::string(xml)]() mutable { body(std::move(*handed_over), std::move(names), std::move(text)); });
+      [handed_over, body = start(std::move(std::get<std::vector<std::string>>(choice)))]() mutable {
+        body(std::move(*handed_over));
+      });
   if (not_started) {
     add_no_results(*not_started, outcome);
-    return outcome;
+    return;
   }
-  auto deadline = std::chrono::steady_clock::now() + settings.time_limit;
+  auto deadline = std::chrono::steady_clock::now() + time_limit;
 
   schematron::RuleSetResults results;
   switch (receiver.receive_until(deadline, results)) {
@@ -200,7 +200,7 @@ OfficialOutcome check_official_with(const ubl::FormatInfo& format, std::string_v
       add_results(results, format, outcome);
       break;
     case schematron::ReceiveStatus::timed_out: {
-      auto seconds = std::chrono::duration_cast<std::chrono::seconds>(settings.time_limit).count();
+      auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time_limit).count();
       add_no_results(fill(messages::kTimeLimit, {std::to_string(seconds)}), outcome);
       break;
     }
@@ -208,6 +208,19 @@ OfficialOutcome check_official_with(const ubl::FormatInfo& format, std::string_v
       add_no_results(messages::kChannelClosed, outcome);
       break;
   }
+}
+
+OfficialOutcome check_official_with(const ubl::FormatInfo& format, std::string_view xml,
+                                    const RuleCheckSettings& settings) {
+  OfficialOutcome outcome;
+  xsd::validate_schema(xml, outcome);
+  check_rule_sets(
+      format,
+      [&xml, &settings](std::vector<std::string> names) -> RuleThreadTask {
+        return [body = settings.body, names = std::move(names), text = std::string(xml)](
+                   schematron::ResultSender sender) mutable { body(std::move(sender), std::move(names), std::move(text)); };
+      },
+      settings.time_limit, outcome);
   return outcome;
 }
 

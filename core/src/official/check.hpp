@@ -42,4 +42,15 @@ struct RuleCheckSettings {
 OfficialOutcome check_official_with(const ubl::FormatInfo& format, std::string_view xml,
                                     const RuleCheckSettings& settings);
 
+// What the rule thread runs, made on the calling thread from the chosen rule-set names so
+// that it owns everything it reads.
+using RuleThreadTask = std::function<void(schematron::ResultSender)>;
+using RuleThreadStart = std::function<RuleThreadTask(std::vector<std::string> names)>;
+
+// The rule-set part of the check, after the schema step: chooses the rule sets for the
+// format (or notes why none apply), runs them on the rule thread, waits for it until the
+// limit and adds the findings and counters.
+void check_rule_sets(const ubl::FormatInfo& format, const RuleThreadStart& start, std::chrono::milliseconds time_limit,
+                     OfficialOutcome& outcome);
+
 }  // namespace quorvel::official

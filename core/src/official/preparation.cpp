@@ -108,4 +108,9 @@ void prepared_rule_check_thread(schematron::ResultSender sender, std::vector<std
   schematron::guard_rule_thread([&] { schematron::run_rule_sets(names, xml, sender, take_rule_set); });
 }
 
+void prepared_rule_check_on_tree(schematron::ResultSender sender, std::vector<std::string> names,
+                                 std::shared_ptr<const platform::xmltree::Document> tree) {
+  schematron::guard_rule_thread([&] { schematron::run_rule_sets(names, std::move(tree), sender, take_rule_set); });
+}
+
 }  // namespace quorvel::official

@@ -27,5 +27,8 @@ Result<PreparedRuleSet> take_rule_set(std::string_view name);
 // The body of the rule thread: evaluates the rule sets as they come from take_rule_set
 // and sends all results as one message.
 void prepared_rule_check_thread(schematron::ResultSender sender, std::vector<std::string> names, std::string xml);
+// The same on the intake's tree.
+void prepared_rule_check_on_tree(schematron::ResultSender sender, std::vector<std::string> names,
+                                 std::shared_ptr<const platform::xmltree::Document> tree);
 
 }  // namespace quorvel::official

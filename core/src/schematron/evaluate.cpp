@@ -406,6 +406,8 @@ ParsedInvoice::ParsedInvoice(std::string_view xml) {
   }
 }
 
+ParsedInvoice::ParsedInvoice(std::shared_ptr<const platform::xmltree::Document> tree) : store(std::move(tree)) {}
+
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml) {
   ParsedInvoice invoice(xml);
   return evaluate_schema(schema, invoice);

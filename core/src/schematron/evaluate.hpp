@@ -55,6 +55,9 @@ using RuleSetSource = std::function<Result<std::shared_ptr<const CompiledSchema>
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender,
                    const RuleSetSource& source);
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender);
+// The same on a tree parsed already, which other threads may go on reading meanwhile.
+void run_rule_sets(const std::vector<std::string>& names, std::shared_ptr<const platform::xmltree::Document> tree,
+                   ResultSender& sender, const RuleSetSource& source);
 
 // Parses a rule-set text (no DTD, at most 5,000,000 nodes), loads it with the root's
 // prefixed namespace declarations first, and prepares its expressions.
@@ -64,6 +67,7 @@ Result<CompiledSchema> prepare_rule_set(std::string_view text);
 // read keeps the reason, which each rule set then reports.
 struct ParsedInvoice {
   explicit ParsedInvoice(std::string_view xml);
+  explicit ParsedInvoice(std::shared_ptr<const platform::xmltree::Document> tree);
   platform::xpath::DocumentStore store;
   platform::xpath::DocId doc = 0;
   std::optional<std::string> unreadable;

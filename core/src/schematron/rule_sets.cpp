@@ -74,23 +74,19 @@ Result<std::shared_ptr<const CompiledSchema>> cached_rule_set(std::string_view n
   return loaded;
 }
 
-}  // namespace
-
-void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender) {
-  run_rule_sets(names, xml, sender, cached_rule_set);
-}
-
-void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender,
-                   const RuleSetSource& source) {
+// `read_invoice` makes the invoice for the first rule set that loads.
+void run_rule_sets_on(const std::vector<std::string>& names,
+                      const std::function<void(std::optional<ParsedInvoice>&)>& read_invoice, ResultSender& sender,
+                      const RuleSetSource& source) {
   RuleSetResults results;
-  std::optional<ParsedInvoice> invoice;  // parsed for the first rule set that loads
+  std::optional<ParsedInvoice> invoice;
   for (const std::string& name : names) {
     Result<std::shared_ptr<const CompiledSchema>> schema = source(name);
     if (!schema) {
       results.push_back(RuleSetResult{name, schema.error()});
       continue;
     }
-    if (!invoice) invoice.emplace(xml);
+    if (!invoice) read_invoice(invoice);
     Result<SchematronReport> report = evaluate_schema(**schema, *invoice);
     if (report) {
       results.push_back(RuleSetResult{name, std::move(*report)});
@@ -103,6 +99,23 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
   // report, which needs memory of its own, is built.
   malloc_trim(0);
   sender.send(std::move(results));
+}
+
+}  // namespace
+
+void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender) {
+  run_rule_sets(names, xml, sender, cached_rule_set);
+}
+
+void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender,
+                   const RuleSetSource& source) {
+  run_rule_sets_on(names, [xml](std::optional<ParsedInvoice>& invoice) { invoice.emplace(xml); }, sender, source);
+}
+
+void run_rule_sets(const std::vector<std::string>& names, std::shared_ptr<const platform::xmltree::Document> tree,
+                   ResultSender& sender, const RuleSetSource& source) {
+  run_rule_sets_on(
+      names, [&tree](std::optional<ParsedInvoice>& invoice) { invoice.emplace(std::move(tree)); }, sender, source);
 }
 
 void guard_rule_thread(const std::function<void()>& work) {

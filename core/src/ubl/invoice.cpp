@@ -52,7 +52,11 @@ const RootRow* root_row(std::string_view local_name, std::string_view uri) {
 Result<Invoice> parse_invoice_xml(std::string_view text) {
   Result<xml::XmlDocument> document = xml::parse_xml_document(text);
   if (!document.ok()) return make_error(document.error());
-  const xml::Node root = document->root_element();
+  return map_invoice_document(*document);
+}
+
+Result<Invoice> map_invoice_document(const xml::XmlDocument& document) {
+  const xml::Node root = document.root_element();
   const std::string_view local_name = root.local_name();
   const std::string_view uri = root.namespace_uri();
 

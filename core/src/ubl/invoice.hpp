@@ -5,6 +5,7 @@
 
 #include "platform/base/result.hpp"
 #include "ubl/model.hpp"
+#include "xml/document.hpp"
 
 namespace quorvel::ubl {
 
@@ -12,5 +13,7 @@ namespace quorvel::ubl {
 // orders and unknown roots with a German message), runs the CII or UBL mapping and then
 // recognises standard, version and profile and builds the display label.
 Result<Invoice> parse_invoice_xml(std::string_view text);
+// The same steps after the parse, on a document that xml::parse_xml_document gave.
+Result<Invoice> map_invoice_document(const xml::XmlDocument& document);
 
 }  // namespace quorvel::ubl

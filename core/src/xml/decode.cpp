@@ -82,4 +82,9 @@ Result<std::string> decode_xml_bytes(std::string_view bytes) {
   return make_error(std::string(messages::kNotUtf8));
 }
 
+Result<std::string> decode_xml_bytes(std::string&& bytes) {
+  if (!bytes.starts_with("\xEF\xBB\xBF") && platform::text::is_valid_utf8(bytes)) return std::move(bytes);
+  return decode_xml_bytes(std::string_view(bytes));
+}
+
 }  // namespace quorvel::xml

@@ -140,6 +140,11 @@ Node XmlDocument::root_element() const {
 
 std::size_t XmlDocument::node_count() const { return data_ ? data_->tree.size() : 0; }
 
+std::shared_ptr<const Tree> XmlDocument::shared_tree() const {
+  if (!data_) return nullptr;
+  return std::shared_ptr<const Tree>(data_, &data_->tree);
+}
+
 Result<XmlDocument> parse_xml_document(std::string_view text) {
   if (text.size() > kMaxXmlTextBytes) {
     constexpr std::size_t kMiB = 1048576;
@@ -154,7 +159,7 @@ Result<XmlDocument> parse_xml_document(std::string_view text) {
     return make_error(quorvel::fill(messages::kNotWellFormed, {parsed.error()}));
   }
   XmlDocument document;
-  document.data_ = std::make_unique<detail::DocumentData>(detail::DocumentData{std::move(parsed).value()});
+  document.data_ = std::make_shared<detail::DocumentData>(detail::DocumentData{std::move(parsed).value()});
   return document;
 }
 

@@ -123,10 +123,13 @@ class XmlDocument {
   Node document_node() const;
   Node root_element() const;  // null when the document has none
   std::size_t node_count() const;
+  // The tree itself, for readers that outlive this object or run on other threads (the
+  // rule sets read the invoice's tree instead of parsing the text again).
+  std::shared_ptr<const platform::xmltree::Document> shared_tree() const;
 
  private:
   friend Result<XmlDocument> parse_xml_document(std::string_view text);
-  std::unique_ptr<detail::DocumentData> data_;
+  std::shared_ptr<detail::DocumentData> data_;
 };
 
 inline constexpr std::size_t kMaxXmlTextBytes = 67108864;  // 64 MiB

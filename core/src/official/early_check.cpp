@@ -1,0 +1,115 @@
+// The early official check: one detached thread runs the schema step, waits for the
+// intake's format and tree, then runs the rule-set part as check_official does.
+#include "official/early_check.hpp"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+
+#include "official/check.hpp"
+#include "official/preparation.hpp"
+#include "official/thread.hpp"
+#include "xsd/validate_schema.hpp"
+
+namespace quorvel::official {
+
+struct EarlyOfficialCheck::State {
+  enum class Next { waiting, rules, abandoned };
+
+  explicit State(std::string decoded) : text(std::move(decoded)) {}
+
+  std::string text;
+  std::mutex lock;
+  std::condition_variable changed;
+  Next next = Next::waiting;
+  ubl::FormatInfo format;
+  std::shared_ptr<const platform::xmltree::Document> tree;
+  bool started = false;
+  bool done = false;
+  OfficialOutcome outcome;
+  std::exception_ptr failure;
+
+  // Runs on the check's thread, or on the caller's when that thread could not start.
+  void run() {
+    try {
+      OfficialOutcome result;
+      xsd::validate_schema(text, result);
+      std::unique_lock<std::mutex> guard(lock);
+      changed.wait(guard, [this] { return next != Next::waiting; });
+      guard.unlock();
+      if (next == Next::rules) {
+        check_rule_sets(
+            format,
+            [this](std::vector<std::string> names) -> RuleThreadTask {
+              return [names = std::move(names), tree = tree](schematron::ResultSender sender) mutable {
+                prepared_rule_check_on_tree(std::move(sender), std::move(names), std::move(tree));
+              };
+            },
+            rule_check_time_limit, result);
+      }
+      outcome = std::move(result);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    done = true;
+    changed.notify_all();
+  }
+
+  // Lets the thread go on after the schema step, with the rule sets or without.
+  void decide(Next what) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      next = what;
+    }
+    changed.notify_all();
+  }
+};
+
+EarlyOfficialCheck::EarlyOfficialCheck(std::string text) : state_(std::make_shared<State>(std::move(text))) {
+  state_->started = !start_detached_thread("amtlichepruef", kRuleThreadStackBytes, [state = state_] { state->run(); });
+}
+
+EarlyOfficialCheck::~EarlyOfficialCheck() {
+  bool undecided;
+  {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    undecided = state_->next == State::Next::waiting;
+  }
+  if (undecided) state_->decide(State::Next::abandoned);
+}
+
+const std::string& EarlyOfficialCheck::text() const { return state_->text; }
+
+void EarlyOfficialCheck::continue_with(const ubl::FormatInfo& format,
+                                       std::shared_ptr<const platform::xmltree::Document> tree) {
+  {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->format = format;
+    state_->tree = std::move(tree);
+  }
+  state_->decide(State::Next::rules);
+}
+
+OfficialOutcome EarlyOfficialCheck::finish() {
+  State& state = *state_;
+  if (!state.started) state.run();
+  std::unique_lock<std::mutex> guard(state.lock);
+  state.changed.wait(guard, [&state] { return state.done; });
+  state.tree.reset();
+  if (state.failure) std::rethrow_exception(state.failure);
+  return std::move(state.outcome);
+}
+
+std::string EarlyOfficialCheck::take_text() { return std::move(state_->text); }
+
+std::string EarlyOfficialCheck::give_up() {
+  state_->decide(State::Next::abandoned);
+  if (!state_->started) return take_text();
+  std::unique_lock<std::mutex> guard(state_->lock);
+  state_->changed.wait(guard, [this] { return state_->done; });
+  return take_text();
+}
+
+}  // namespace quorvel::official
