@@ -29,6 +29,7 @@ std::string_view view(const xmlChar* s) {
 struct CrowdedTag {
   std::size_t line = 0;  // 0: none
   bool declarations = false;
+  std::size_t attributes = 0;  // when none is crowded: all attributes of the text
 };
 
 bool is_markup_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -50,6 +51,7 @@ CrowdedTag crowded_start_tag(std::string_view text) {
     for (std::size_t k = from; k < at; ++k) line += text[k] == '\n';
     return at + end.size();
   };
+  std::size_t all_attributes = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
@@ -90,10 +92,11 @@ CrowdedTag crowded_start_tag(std::string_view text) {
           break;
         }
       }
+      all_attributes += attributes;
       ++i;
     }
   }
-  return {};
+  return {.attributes = all_attributes};
 }
 
 std::string too_many_declarations() {
@@ -169,6 +172,8 @@ class Builder {
     add_node(NodeKind::document, kNoName, kNoName, kNoName, 0, 0);
     open_.push_back({0, kNoNode});
   }
+
+  void expect_attributes(std::size_t count) { doc_.attributes_.reserve(count); }
 
   void finish() {
     if (!open_.empty()) doc_.nodes_[0].end = static_cast<NodeId>(doc_.nodes_.size());
@@ -342,7 +347,8 @@ Result<Document> parse(std::string_view text, const ParseOptions& options,
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
     return make_error("line " + std::to_string(line) + ": the text contains a NUL character");
   }
-  if (const CrowdedTag crowded = crowded_start_tag(text); crowded.line != 0) {
+  const CrowdedTag crowded = crowded_start_tag(text);
+  if (crowded.line != 0) {
     return make_error("line " + std::to_string(crowded.line) + ": " +
                       (crowded.declarations ? too_many_declarations()
                                             : "an element has more than " +
@@ -350,6 +356,8 @@ Result<Document> parse(std::string_view text, const ParseOptions& options,
   }
   Document doc;
   Builder builder(doc, options, std::move(names));
+  // Grown by doubling, a large attribute array would for a moment be held one and a half times.
+  builder.expect_attributes(std::min(crowded.attributes, options.max_nodes));
   builder.start_document();
 
   xmlSAXHandler sax;
