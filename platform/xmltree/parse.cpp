@@ -20,16 +20,20 @@ std::string_view view(const xmlChar* s) {
   return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
 }
 
-// The first start tag that carries more attributes than kMaxAttributesPerElement or more
-// namespace declarations than kMaxNamespacesInScope, by a linear look at the markup.
-// libxml2 compares each attribute and each declaration with every earlier one of its
-// tag, so such a tag is refused before libxml2 sees it. Only start tags are counted: an
-// '=' outside quotes between the name and '>' ends one attribute's name, and a name
-// "xmlns" or "xmlns:..." makes it a declaration.
-struct CrowdedTag {
-  std::size_t line = 0;  // 0: none
+// One linear look at the markup before libxml2 sees the text. It finds the first start
+// tag that carries more attributes than kMaxAttributesPerElement or more namespace
+// declarations than kMaxNamespacesInScope: libxml2 compares each attribute and each
+// declaration with every earlier one of its tag, so such a tag is refused first. Only
+// start tags are counted: an '=' outside quotes between the name and '>' ends one
+// attribute's name, and a name "xmlns" or "xmlns:..." makes it a declaration.
+// It also bounds the sizes of the tree's arrays from above, so that they are allocated
+// once: grown by doubling, a large array would for a moment be held one and a half times.
+struct PreScan {
+  std::size_t crowded_line = 0;  // 0: none
   bool declarations = false;
-  std::size_t attributes = 0;  // when none is crowded: all attributes of the text
+  std::size_t attributes = 0;
+  std::size_t nodes = 1;       // the document node, elements, texts, comments, instructions
+  std::size_t text_bytes = 0;  // character data, attribute values, comments, instruction data
 };
 
 bool is_markup_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -43,15 +47,18 @@ bool names_declaration(std::string_view tag, std::size_t equals) {
   return name == "xmlns" || name.starts_with("xmlns:");
 }
 
-CrowdedTag crowded_start_tag(std::string_view text) {
+PreScan scan_markup(std::string_view text) {
+  PreScan scan;
   std::size_t line = 1;
   auto skip_to = [&](std::size_t from, std::string_view end) {
     const std::size_t at = text.find(end, from);
     if (at == std::string_view::npos) return text.size();
     for (std::size_t k = from; k < at; ++k) line += text[k] == '\n';
+    ++scan.nodes;
+    scan.text_bytes += at - from;
     return at + end.size();
   };
-  std::size_t all_attributes = 0;
+  std::size_t markup_end = 0;  // where the character data since the last markup starts
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
@@ -59,6 +66,10 @@ CrowdedTag crowded_start_tag(std::string_view text) {
     if (c != '<') {
       ++i;
       continue;
+    }
+    if (i > markup_end) {
+      ++scan.nodes;
+      scan.text_bytes += i - markup_end;
     }
     const std::string_view rest = text.substr(i);
     if (rest.starts_with("<!--")) {
@@ -74,29 +85,32 @@ CrowdedTag crowded_start_tag(std::string_view text) {
       std::size_t declarations = 0;
       char quote = 0;
       const std::size_t tag_line = line;
+      if (!rest.starts_with("</")) ++scan.nodes;
       ++i;
       for (; i < text.size(); ++i) {
         const char t = text[i];
         if (t == '\n') ++line;
         if (quote != 0) {
           if (t == quote) quote = 0;
+          else ++scan.text_bytes;
         } else if (t == '"' || t == '\'') {
           quote = t;
         } else if (t == '=') {
           if (names_declaration(text, i)) {
-            if (++declarations > kMaxNamespacesInScope) return {tag_line, true};
+            if (++declarations > kMaxNamespacesInScope) return {.crowded_line = tag_line, .declarations = true};
           } else if (++attributes > kMaxAttributesPerElement) {
-            return {tag_line, false};
+            return {.crowded_line = tag_line};
           }
         } else if (t == '>') {
           break;
         }
       }
-      all_attributes += attributes;
+      scan.attributes += attributes;
       ++i;
     }
+    markup_end = i;
   }
-  return {.attributes = all_attributes};
+  return scan;
 }
 
 std::string too_many_declarations() {
@@ -173,7 +187,12 @@ class Builder {
     open_.push_back({0, kNoNode});
   }
 
-  void expect_attributes(std::size_t count) { doc_.attributes_.reserve(count); }
+  // Beyond the node cap the parse fails anyway.
+  void reserve(const PreScan& scan, std::size_t max_nodes) {
+    doc_.nodes_.reserve(std::min(scan.nodes, max_nodes + 1));
+    doc_.attributes_.reserve(std::min(scan.attributes, max_nodes));
+    doc_.text_.reserve(scan.text_bytes);
+  }
 
   void finish() {
     if (!open_.empty()) doc_.nodes_[0].end = static_cast<NodeId>(doc_.nodes_.size());
@@ -347,17 +366,16 @@ Result<Document> parse(std::string_view text, const ParseOptions& options,
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
     return make_error("line " + std::to_string(line) + ": the text contains a NUL character");
   }
-  const CrowdedTag crowded = crowded_start_tag(text);
-  if (crowded.line != 0) {
-    return make_error("line " + std::to_string(crowded.line) + ": " +
-                      (crowded.declarations ? too_many_declarations()
-                                            : "an element has more than " +
-                                                  std::to_string(kMaxAttributesPerElement) + " attributes"));
+  const PreScan scan = scan_markup(text);
+  if (scan.crowded_line != 0) {
+    return make_error("line " + std::to_string(scan.crowded_line) + ": " +
+                      (scan.declarations ? too_many_declarations()
+                                         : "an element has more than " + std::to_string(kMaxAttributesPerElement) +
+                                               " attributes"));
   }
   Document doc;
   Builder builder(doc, options, std::move(names));
-  // Grown by doubling, a large attribute array would for a moment be held one and a half times.
-  builder.expect_attributes(std::min(crowded.attributes, options.max_nodes));
+  builder.reserve(scan, options.max_nodes);
   builder.start_document();
 
   xmlSAXHandler sax;
