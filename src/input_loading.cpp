@@ -25,17 +25,18 @@ void analyse_xml_input(CheckInputs& inputs) {
   // rule sets then read the tree the intake parsed.
   official::EarlyOfficialCheck official(std::move(decoded).value());
   Result<xml::XmlDocument> document = xml::parse_xml_document(official.text());
-  Result<ubl::Invoice> parsed =
-      document ? ubl::map_invoice_document(*document) : Result<ubl::Invoice>(make_error(document.error()));
-  if (!parsed) {
-    inputs.xmlError = parsed.error();
+  Result<ubl::FormatInfo> format =
+      document ? ubl::recognise_format(*document) : Result<ubl::FormatInfo>(make_error(document.error()));
+  if (!format) {
+    inputs.xmlError = format.error();
     std::string text = official.give_up();
     if (bytes_taken) bytes = std::move(text);
     return;
   }
-  official.continue_with(parsed->format, document->shared_tree());
+  // The rule sets need only the format: they start while the invoice is mapped.
+  official.continue_with(*format, document->shared_tree());
   XmlAnalysis analysis;
-  analysis.invoice = std::move(parsed).value();
+  analysis.invoice = ubl::map_invoice(*document, std::move(format).value());
   Findings own = guarded_own_findings(analysis.invoice);
   analysis.official = official.finish();
   analysis.text = official.take_text();

@@ -46,13 +46,13 @@ TEST(EarlyOfficialCheck, GivesTheOutcomeOfTheCheckOnTheText) {
     ASSERT_FALSE(text.empty());
     Result<xml::XmlDocument> document = xml::parse_xml_document(text);
     ASSERT_TRUE(document);
-    Result<ubl::Invoice> invoice = ubl::map_invoice_document(*document);
-    ASSERT_TRUE(invoice);
+    Result<ubl::FormatInfo> format = ubl::recognise_format(*document);
+    ASSERT_TRUE(format);
     EarlyOfficialCheck early(text);
-    early.continue_with(invoice->format, document->shared_tree());
+    early.continue_with(*format, document->shared_tree());
     OfficialOutcome outcome = early.finish();
     EXPECT_EQ(early.take_text(), text);
-    expect_same(outcome, check_official(invoice->format, text));
+    expect_same(outcome, check_official(*format, text));
     findings += outcome.findings.size();
   }
   EXPECT_GT(findings, 0u);

@@ -105,11 +105,15 @@ void read_delivery(xml::Node delivery, FieldList& fields, Invoice& invoice) {
 
 }  // namespace
 
-void extract_cii(xml::Node root, FieldList& fields, Invoice& invoice) {
+void read_cii_format(xml::Node root, FieldList& fields, FormatInfo& format) {
   if (std::optional<xml::Node> context =
           first_by_path(root, "rsm:ExchangedDocumentContext|rsm:SpecifiedExchangedDocumentContext")) {
-    read_context(*context, fields, invoice.format);
+    read_context(*context, fields, format);
   }
+}
+
+void extract_cii(xml::Node root, FieldList& fields, Invoice& invoice) {
+  read_cii_format(root, fields, invoice.format);
   if (std::optional<xml::Node> header = first_by_path(root, "rsm:ExchangedDocument|rsm:HeaderExchangedDocument")) {
     read_header(*header, fields, invoice);
   }

@@ -12,5 +12,7 @@ namespace quorvel::ubl {
 // whose format.syntax, format.document and format.rootNamespace are already set (and an
 // unexpected-namespace warning already added).
 void extract_cii(xml::Node root, FieldList& fields, Invoice& invoice);
+// The document context's identifiers (BT-24, BT-23), as extract_cii reads them first.
+void read_cii_format(xml::Node root, FieldList& fields, FormatInfo& format);
 
 }  // namespace quorvel::ubl

@@ -52,10 +52,12 @@ const RootRow* root_row(std::string_view local_name, std::string_view uri) {
 Result<Invoice> parse_invoice_xml(std::string_view text) {
   Result<xml::XmlDocument> document = xml::parse_xml_document(text);
   if (!document.ok()) return make_error(document.error());
-  return map_invoice_document(*document);
+  Result<FormatInfo> format = recognise_format(*document);
+  if (!format.ok()) return make_error(format.error());
+  return map_invoice(*document, std::move(format).value());
 }
 
-Result<Invoice> map_invoice_document(const xml::XmlDocument& document) {
+Result<FormatInfo> recognise_format(const xml::XmlDocument& document) {
   const xml::Node root = document.root_element();
   const std::string_view local_name = root.local_name();
   const std::string_view uri = root.namespace_uri();
@@ -64,12 +66,32 @@ Result<Invoice> map_invoice_document(const xml::XmlDocument& document) {
   if (row == nullptr) return make_error(quorvel::fill(messages::kUnknownRoot, {local_name, uri}));
   if (row->mapping == Mapping::Refuse) return make_error(std::string(messages::kOrderRefused));
 
-  Invoice invoice;
-  invoice.format.rootNamespace = std::string(uri);
-  invoice.format.syntax = std::string(row->syntax);
-  invoice.format.document = std::string(row->document);
-  FieldList fields;
+  FormatInfo format;
+  format.rootNamespace = std::string(uri);
+  format.syntax = std::string(row->syntax);
+  format.document = std::string(row->document);
+  FieldList unrecorded;
   if (row->mapping == Mapping::Ubl) {
+    read_ubl_format(root, unrecorded, format);
+  } else {
+    read_cii_format(root, unrecorded, format);
+  }
+  recognise_profile(format);
+  format_label(format);
+  return format;
+}
+
+Invoice map_invoice(const xml::XmlDocument& document, FormatInfo format) {
+  const xml::Node root = document.root_element();
+  const std::string_view local_name = root.local_name();
+  const std::string_view uri = root.namespace_uri();
+
+  Invoice invoice;
+  invoice.format.rootNamespace = format.rootNamespace;
+  invoice.format.syntax = format.syntax;
+  invoice.format.document = format.document;
+  FieldList fields;
+  if (root_row(local_name, uri)->mapping == Mapping::Ubl) {
     extract_ubl(root, fields, invoice);
   } else {
     if (local_name == "CrossIndustryInvoice" && uri != kCiiNamespace) {
@@ -78,8 +100,8 @@ Result<Invoice> map_invoice_document(const xml::XmlDocument& document) {
     extract_cii(root, fields, invoice);
   }
   invoice.fields = std::move(fields.records);
-  recognise_profile(invoice.format);
-  format_label(invoice.format);
+  // The mapping read the same identifiers again, for their field records.
+  invoice.format = std::move(format);
   return invoice;
 }
 

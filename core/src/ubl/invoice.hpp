@@ -13,7 +13,9 @@ namespace quorvel::ubl {
 // orders and unknown roots with a German message), runs the CII or UBL mapping and then
 // recognises standard, version and profile and builds the display label.
 Result<Invoice> parse_invoice_xml(std::string_view text);
-// The same steps after the parse, on a document that xml::parse_xml_document gave.
-Result<Invoice> map_invoice_document(const xml::XmlDocument& document);
+// The two steps after the parse, on a document that xml::parse_xml_document gave: the
+// format from the root element and the header (with the refusals), then the mapping.
+Result<FormatInfo> recognise_format(const xml::XmlDocument& document);
+Invoice map_invoice(const xml::XmlDocument& document, FormatInfo format);
 
 }  // namespace quorvel::ubl

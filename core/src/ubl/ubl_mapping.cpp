@@ -251,13 +251,17 @@ Party read_ubl_party(xml::Node party, FieldList& fields, bool is_seller) {
   return out;
 }
 
+void read_ubl_format(xml::Node root, FieldList& fields, FormatInfo& format) {
+  format.customizationId = text_by_path(fields, root, "cbc:CustomizationID", "BT-24");
+  format.rawCustomizationId = raw_text_by_path(root, "cbc:CustomizationID");
+  format.businessProcess = text_by_path(fields, root, "cbc:ProfileID", "BT-23");
+}
+
 void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice) {
   const bool is_credit_note = root.local_name() == "CreditNote";
   fields.context.reset();
 
-  invoice.format.customizationId = text_by_path(fields, root, "cbc:CustomizationID", "BT-24");
-  invoice.format.rawCustomizationId = raw_text_by_path(root, "cbc:CustomizationID");
-  invoice.format.businessProcess = text_by_path(fields, root, "cbc:ProfileID", "BT-23");
+  read_ubl_format(root, fields, invoice.format);
   read_rows(fields, root, invoice, kHeaderAfterCustomization);
   invoice.typeCode =
       text_by_path(fields, root, is_credit_note ? "cbc:CreditNoteTypeCode" : "cbc:InvoiceTypeCode", "BT-3");
