@@ -13,7 +13,7 @@ using nlohmann::json;
 
 json optional_text(const ubl::OptText& text) { return platform::json::json_optional(text); }
 
-json text(const std::string& value) { return platform::json::json_string(value); }
+json text(std::string_view value) { return platform::json::json_string(value); }
 
 template <class T, class Writer>
 json list_of(const std::vector<T>& items, Writer writer) {

@@ -171,7 +171,7 @@ TEST(Locations, RedeclaredPrefixHidesTheOuterBinding) {
     record_field(fields, "BT-1", "v", *first_of_path(doc.root_element(), path));
   }
   std::vector<std::string> paths;
-  for (const FieldRecord& r : fields.records) paths.push_back(r.path);
+  for (const FieldRecord& r : fields.records) paths.emplace_back(r.path);
   EXPECT_EQ(paths, (std::vector<std::string>{"/r/s/b:e", "/r/s/a:f", "/r/a:e", "/r/t/c:e", "/r/w/a:e"}));
 }
 
@@ -219,7 +219,7 @@ TEST(Locations, RememberedPrefixesAgreeWithTheTree) {
       record_field(fields, "BT-1", "v", elements[k]);
       const std::string expected = location_by_asking_the_tree(elements[k]);
       // Sibling positions are not part of this comparison.
-      std::string got = fields.records.back().path;
+      std::string got(fields.records.back().path);
       for (std::size_t at; (at = got.find('[')) != std::string::npos;) got.erase(at, got.find(']', at) - at + 1);
       ASSERT_EQ(got, expected) << text;
     }

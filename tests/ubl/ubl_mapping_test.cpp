@@ -149,7 +149,7 @@ TEST(UblMapping, LineItemDetails) {
   EXPECT_EQ(line.priceDiscount, "1");
   EXPECT_EQ(line.grossPrice, "10");
   std::vector<std::string> bts;
-  for (const FieldRecord& r : invoice.fields) bts.push_back(r.bt);
+  for (const FieldRecord& r : invoice.fields) bts.emplace_back(r.bt);
   EXPECT_EQ(bts, (std::vector<std::string>{"BT-126", "BT-158", "BT-146", "BT-147", "BT-148"}));
   EXPECT_EQ(invoice.fields[1].value, "123");
 }

@@ -157,7 +157,7 @@ void read_cii_lines(xml::Node transaction, FieldList& fields, Invoice& invoice) 
   std::vector<InvoiceLine> flat;
   flat.reserve(items.size());
   for (std::size_t n = 0; n < items.size(); ++n) {
-    fields.context = "Position " + std::to_string(n + 1);
+    fields.set_context("Position " + std::to_string(n + 1));
     InvoiceLine& line = flat.emplace_back();
     for (const LineBlock& block : kLineBlocks) {
       if (std::optional<xml::Node> element = first_by_path(items[n], block.step)) block.read(*element, fields, line);

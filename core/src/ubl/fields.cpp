@@ -55,12 +55,12 @@ void rank_children(FieldList::LocationCache& cache, xml::Node parent) {
     any = true;
   }
   if (!any) return;
-  if (cache.rank.size() <= last) cache.rank.resize(last + 1, 0);
+  if (cache.nodes.size() <= last) cache.nodes.resize(last + 1);
   for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
     if (!child.is_element()) continue;
     const std::uint32_t name = child.local_name_id();
     const std::uint32_t rank = ++seen[name];
-    cache.rank[child.index()] = count[name] >= 2 ? rank + 1 : 1;
+    cache.nodes[child.index()].rank = count[name] >= 2 ? rank + 1 : 1;
   }
   for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
     if (!child.is_element()) continue;
@@ -146,48 +146,51 @@ void append_step(FieldList::LocationCache& cache, xml::Node element, std::string
   out += element.local_name();
   const xml::Node parent = element.parent();
   if (!parent) return;
-  if (cache.rank.size() <= element.index() || cache.rank[element.index()] == 0) rank_children(cache, parent);
-  if (const std::uint32_t rank = cache.rank[element.index()]; rank > 1) {
+  if (cache.nodes.size() <= element.index() || cache.nodes[element.index()].rank == 0) rank_children(cache, parent);
+  if (const std::uint32_t rank = cache.nodes[element.index()].rank; rank > 1) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, rank - 1).ptr;
     out.append("[").append(digits, end).append("]");
   }
 }
 
+// The element's location: the known location of its parent (none for the root element)
+// and its own step, kept in `texts`.
+std::string_view location_in(FieldList::LocationCache& cache, TextStore& texts, std::string_view above,
+                             xml::Node element) {
+  cache.step.clear();
+  append_step(cache, element, cache.step);
+  return texts.keep({above, cache.step});
+}
+
 // The location of an element whose descendants are recorded, kept for its siblings'
 // and descendants' records. Built downwards from the nearest known ancestor.
-const std::string& parent_location(FieldList::LocationCache& cache, xml::Node element) {
+std::string_view parent_location(FieldList::LocationCache& cache, TextStore& texts, xml::Node element) {
   std::vector<xml::Node> chain;
-  const std::string* known = nullptr;
+  std::string_view location;
   for (xml::Node at = element; at && at.is_element(); at = at.parent()) {
-    if (auto it = cache.location.find(at.index()); it != cache.location.end()) {
-      known = &it->second;
-      break;
+    if (at.index() < cache.nodes.size()) {
+      if (const std::uint32_t known = cache.nodes[at.index()].location; known != 0) {
+        location = cache.locations[known - 1];
+        break;
+      }
     }
     chain.push_back(at);
   }
-  static const std::string kEmpty;
-  if (chain.empty()) return known != nullptr ? *known : kEmpty;
-  std::string location = known != nullptr ? *known : std::string();
-  const std::string* result = nullptr;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    append_step(cache, *it, location);
-    result = &cache.location.emplace(it->index(), location).first->second;
+    location = location_in(cache, texts, location, *it);
+    if (cache.nodes.size() <= it->index()) cache.nodes.resize(it->index() + 1);
+    cache.locations.push_back(location);
+    cache.nodes[it->index()].location = static_cast<std::uint32_t>(cache.locations.size());
   }
-  return *result;
+  return location;
 }
 
-std::string location_with(FieldList::LocationCache& cache, xml::Node element) {
+std::string_view location_with(FieldList::LocationCache& cache, TextStore& texts, xml::Node element) {
   const xml::Node parent = element.parent();
-  std::string out;
-  if (parent && parent.is_element()) {
-    const std::string& above = parent_location(cache, parent);
-    // Room for the last step too, so that it is appended without growing the buffer.
-    out.reserve(above.size() + 64);
-    out = above;
-  }
-  append_step(cache, element, out);
-  return out;
+  const std::string_view above =
+      parent && parent.is_element() ? parent_location(cache, texts, parent) : std::string_view();
+  return location_in(cache, texts, above, element);
 }
 
 // One step's alternatives as the name ids of the document at hand, so that the step text
@@ -343,7 +346,9 @@ std::optional<Identifier> read_identifier(FieldList& fields, xml::Node element, 
   std::optional<std::string> text = element_text(element);
   if (!text) return std::nullopt;
   Identifier identifier{*text, attribute_value(element, "schemeID")};
-  record_field(fields, bt, identifier.scheme ? *text + "  [" + *identifier.scheme + "]" : *text, element);
+  const std::string_view value =
+      identifier.scheme ? fields.texts->keep({*text, "  [", *identifier.scheme, "]"}) : std::string_view(*text);
+  record_field(fields, bt, value, element);
   return identifier;
 }
 
@@ -354,14 +359,15 @@ std::optional<Identifier> identifier_by_path(FieldList& fields, xml::Node node, 
   return read_identifier(fields, *element, bt);
 }
 
-void record_field(FieldList& fields, std::string_view bt, std::string value, xml::Node element) {
-  fields.records.push_back(FieldRecord{std::string(bt), std::string(bt_label(bt)), std::move(value),
-                                       location_with(fields.cache, element), fields.context});
+void record_field(FieldList& fields, std::string_view bt, std::string_view value, xml::Node element) {
+  TextStore& texts = *fields.texts;
+  fields.records.push_back(FieldRecord{texts.keep(bt), bt_label(bt), texts.keep(value),
+                                       location_with(fields.cache, texts, element), fields.context});
 }
 
 std::string xml_location(xml::Node element) {
-  FieldList::LocationCache cache;
-  return location_with(cache, element);
+  FieldList fields;
+  return std::string(location_with(fields.cache, *fields.texts, element));
 }
 
 }  // namespace quorvel::ubl

@@ -74,6 +74,7 @@ Result<Invoice> parse_invoice_xml(std::string_view text) {
     extract_cii(root, fields, invoice);
   }
   invoice.fields = std::move(fields.records);
+  invoice.fieldTexts = std::move(fields.texts);
   recognise_profile(invoice.format);
   format_label(invoice.format);
   return invoice;

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "ubl/text_store.hpp"
 
 namespace quorvel::ubl {
 
@@ -213,13 +217,14 @@ struct InvoiceLine : InvoiceLineValues {
   ~InvoiceLine();
 };
 
-// One business-term value found in the XML, with the place where it stood.
+// One business-term value found in the XML, with the place where it stood. The texts are
+// views: into the invoice's fieldTexts, the label table or literals.
 struct FieldRecord {
-  std::string bt;     // "BT-10"; empty where a party role has no business term
-  std::string label;  // bt_label(bt)
-  std::string value;  // as recorded ("value  [scheme]" for identifiers with a scheme)
-  std::string path;   // element location with positions
-  OptText context;    // "Position <n>" / "Position <n>.<k>" inside lines
+  std::string_view bt;     // "BT-10"; empty where a party role has no business term
+  std::string_view label;  // bt_label(bt)
+  std::string_view value;  // as recorded ("value  [scheme]" for identifiers with a scheme)
+  std::string_view path;   // element location with positions
+  std::optional<std::string_view> context;  // "Position <n>" / "Position <n>.<k>" inside lines
 
   bool operator==(const FieldRecord&) const = default;
 };
@@ -258,6 +263,8 @@ struct Invoice {
   std::vector<Attachment> attachments;     // BG-24
   std::vector<InvoiceLine> lines;          // BG-25, top-level lines
   std::vector<FieldRecord> fields;         // in the order recorded
+  // What the records of `fields` view; shared by copies of the invoice, never changed.
+  std::shared_ptr<const TextStore> fieldTexts;
   std::vector<std::string> parseWarnings;  // German sentences, in the order they arose
   // The decoded bytes of every embedded attachment that decoded, in the order of
   // `attachments`. Not written to JSON.
