@@ -122,9 +122,14 @@ class SilentGenericErrors {
 
 class Builder {
  public:
-  Builder(Document& doc, const ParseOptions& options, std::shared_ptr<NameTable> names)
+  Builder(Document& doc, const ParseOptions& options, std::shared_ptr<NameTable> names, std::size_t text_size)
       : doc_(doc), options_(options) {
     doc_.names_ = names ? std::move(names) : std::make_shared<NameTable>();
+    // Invoices have a node for every 18 to 27 bytes of text, and the texts of the nodes
+    // never exceed the document's text. Reserved once, the arrays are never copied to
+    // grow, and pages reserved beyond what is used are never touched.
+    doc_.nodes_.reserve(std::min(text_size / 16, options.max_nodes) + 1);
+    doc_.text_.reserve(text_size);
   }
 
   static void on_start_element(void* self, const xmlChar* localname, const xmlChar* prefix,
@@ -207,6 +212,23 @@ class Builder {
     return static_cast<std::uint32_t>(offset);
   }
 
+  // Without entity substitution libxml2 hands an '&' of an attribute value over as
+  // "&#38;"; every '&' in the value came that way, so this is an exact inverse. Written
+  // straight into the document's text, piece by piece between the '&'s.
+  std::uint32_t append_attribute_value(std::string_view raw) {
+    constexpr std::string_view kAmpersand = "&#38;";
+    const std::uint32_t offset = append_text({});
+    for (std::size_t k = 0; failure_.empty() && k <= raw.size();) {
+      std::size_t next = raw.find(kAmpersand, k);
+      if (next == std::string_view::npos) next = raw.size();
+      append_text(raw.substr(k, next - k));
+      if (next == raw.size()) break;
+      append_text("&");
+      k = next + kAmpersand.size();
+    }
+    return offset;
+  }
+
   NodeId add_node(NodeKind kind, NameId local, NameId ns, NameId prefix, std::uint32_t a,
                   std::uint32_t b) {
     const auto id = static_cast<NodeId>(doc_.nodes_.size());
@@ -259,25 +281,14 @@ class Builder {
     for (int i = 0; i < nb_attributes; ++i) {
       if (!count_node()) return;
       const xmlChar** at = attributes + 5 * i;
-      std::string_view raw(reinterpret_cast<const char*>(at[3]),
-                           static_cast<std::size_t>(at[4] - at[3]));
-      // Without entity substitution libxml2 hands an '&' of an attribute value over as
-      // "&#38;"; every '&' in the value came that way, so this is an exact inverse.
-      std::string value;
-      value.reserve(raw.size());
-      for (std::size_t k = 0; k < raw.size();) {
-        if (raw.substr(k, 5) == "&#38;") {
-          value += '&';
-          k += 5;
-        } else {
-          value += raw[k++];
-        }
-      }
-      const std::uint32_t offset = append_text(value);
+      const std::string_view raw(reinterpret_cast<const char*>(at[3]),
+                                 static_cast<std::size_t>(at[4] - at[3]));
+      const std::uint32_t offset = append_attribute_value(raw);
       if (!failure_.empty()) return;
-      doc_.attributes_.push_back({id, names.intern(view(at[0])), names.intern(view(at[2])),
-                                  names.intern(view(at[1])), offset,
-                                  static_cast<std::uint32_t>(value.size())});
+      doc_.attributes_.push_back({id, attribute_names_.local.intern(names, view(at[0])),
+                                  attribute_names_.uri.intern(names, view(at[2])),
+                                  attribute_names_.prefix.intern(names, view(at[1])), offset,
+                                  static_cast<std::uint32_t>(doc_.text_.size() - offset)});
     }
     if (nb_namespaces > 0) {
       doc_.decl_ranges_.push_back({id, static_cast<std::uint32_t>(doc_.namespaces_.size())});
@@ -315,11 +326,13 @@ class Builder {
       return id;
     }
   };
-  struct {
+  struct Names {
     LastName local;
     LastName uri;
     LastName prefix;
-  } element_names_;
+  };
+  Names element_names_;
+  Names attribute_names_;
 
   Document& doc_;
   const ParseOptions& options_;
@@ -349,7 +362,7 @@ Result<Document> parse(std::string_view text, const ParseOptions& options,
                                                   std::to_string(kMaxAttributesPerElement) + " attributes"));
   }
   Document doc;
-  Builder builder(doc, options, std::move(names));
+  Builder builder(doc, options, std::move(names), text.size());
   builder.start_document();
 
   xmlSAXHandler sax;
