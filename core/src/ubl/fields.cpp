@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <boost/container/small_vector.hpp>
+
 #include "ubl/labels.hpp"
 #include "platform/text/unicode.hpp"
 
@@ -93,16 +95,16 @@ FieldList::PrefixCandidates& candidates_at(FieldList::LocationCache& cache, xml:
   return entry;
 }
 
-// What prefix_for(uri) gives for `element`: the first of the candidate prefixes of its
-// nearest declaring element, which are the prefixes that element binds to the URI, then
-// the candidates of its own nearest declaring ancestor that it does not redeclare. The
-// lists are shared by everything below one declaring element and grow only as far as
-// asked, so a file with many declarations above many records stays linear; asked afresh
-// for each record, the walk over every declaration in scope took minutes on such a file.
-std::optional<std::string_view> prefix_of(FieldList::LocationCache& cache, xml::Node element, std::string_view uri) {
-  const std::optional<xml::Node> declaring = nearest_declaring(element);
-  if (!declaring) return std::nullopt;
-  FieldList::PrefixCandidates& start = candidates_at(cache, *declaring, uri);
+// What prefix_for(uri) gives for an element whose nearest declaring element is
+// `declaring`: the first of that element's candidate prefixes, which are the prefixes it
+// binds to the URI, then the candidates of its own nearest declaring ancestor that it
+// does not redeclare. The lists are shared by everything below one declaring element and
+// grow only as far as asked, so a file with many declarations above many records stays
+// linear; asked afresh for each record, the walk over every declaration in scope took
+// minutes on such a file.
+std::optional<std::string_view> prefix_from_candidates(FieldList::LocationCache& cache, xml::Node declaring,
+                                                       std::string_view uri) {
+  FieldList::PrefixCandidates& start = candidates_at(cache, declaring, uri);
   // A work list instead of recursion: the last entry needs one more candidate than it
   // has, and asks its parent for the next one of the parent's list.
   std::vector<FieldList::PrefixCandidates*> pending;
@@ -131,6 +133,23 @@ std::optional<std::string_view> prefix_of(FieldList::LocationCache& cache, xml::
   }
   if (start.found.empty()) return std::nullopt;
   return start.found.front();
+}
+
+// prefix_from_candidates for `element`, remembered for the last few declaring elements.
+std::optional<std::string_view> prefix_of(FieldList::LocationCache& cache, xml::Node element, std::string_view uri) {
+  const std::optional<xml::Node> declaring = nearest_declaring(element);
+  if (!declaring) return std::nullopt;
+  // Nearly every record asks for one of the few URIs of one declaring element. An equal
+  // URI is the same text of the name table, so the memo compares two integers and a pointer.
+  for (const FieldList::PrefixMemo& memo : cache.prefix_memo) {
+    if (memo.declaring == declaring->index() && memo.uri == uri.data() && memo.uri_size == uri.size()) {
+      return memo.prefix;
+    }
+  }
+  const std::optional<std::string_view> prefix = prefix_from_candidates(cache, *declaring, uri);
+  cache.prefix_memo[cache.next_memo] = {declaring->index(), uri.data(), uri.size(), prefix};
+  cache.next_memo = (cache.next_memo + 1) % cache.prefix_memo.size();
+  return prefix;
 }
 
 void append_step(FieldList::LocationCache& cache, xml::Node element, std::string& out) {
@@ -221,7 +240,8 @@ class StepNames {
   }
 
  private:
-  std::vector<std::uint32_t> ids_;
+  // Steps have one or two alternatives: held inline, a lookup allocates nothing.
+  boost::container::small_vector<std::uint32_t, 4> ids_;
 };
 
 }  // namespace
@@ -273,7 +293,7 @@ std::vector<xml::Node> select_path(xml::Node node, std::string_view path) {
 }
 
 std::optional<xml::Node> first_of_path(xml::Node node, std::string_view path) {
-  std::vector<StepNames> steps;
+  boost::container::small_vector<StepNames, 6> steps;
   bool reachable = true;
   for_each_part(path, '/', [&](std::string_view step) {
     steps.emplace_back(node, step);
@@ -285,7 +305,7 @@ std::optional<xml::Node> first_of_path(xml::Node node, std::string_view path) {
   // The first element of select_path's list, found depth first without building the
   // lists: below each candidate of a step, its own first match of the remaining steps.
   // The stack holds one position per step, so its depth is the path's length.
-  std::vector<xml::Node> at{steps[0].first_match_from(node.first_child())};
+  boost::container::small_vector<xml::Node, 6> at{steps[0].first_match_from(node.first_child())};
   while (!at.empty()) {
     if (!at.back()) {
       at.pop_back();

@@ -8,6 +8,7 @@
 // child elements.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,6 +51,12 @@ struct FieldList {
     std::uint32_t rank = 0;
     std::uint32_t location = 0;  // 0: not known; else 1 + its position in `locations`
   };
+  struct PrefixMemo {
+    std::uint32_t declaring = 0;
+    const char* uri = nullptr;  // null: unused
+    std::size_t uri_size = 0;
+    std::optional<std::string_view> prefix;
+  };
   struct LocationCache {
     std::vector<NodeFacts> nodes;
     std::vector<std::uint32_t> name_count;  // scratch of the ranking, zero between parents
@@ -57,6 +64,8 @@ struct FieldList {
     std::vector<std::string_view> locations;  // kept in the list's texts
     std::string step;                         // scratch: the step being written
     std::map<std::pair<std::uint32_t, std::string_view>, PrefixCandidates> prefixes;
+    std::array<PrefixMemo, 4> prefix_memo;  // replaced in turn
+    std::size_t next_memo = 0;
   } cache;
 };
 
