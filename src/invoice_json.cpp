@@ -147,7 +147,7 @@ json field_record_to_json(const ubl::FieldRecord& record) {
   object["bt"] = text(record.bt);
   object["label"] = text(record.label);
   object["value"] = text(record.value);
-  object["path"] = text(record.path);
+  object["path"] = text(record.path());
   if (record.context) object["context"] = text(*record.context);
   return object;
 }

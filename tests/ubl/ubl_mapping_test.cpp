@@ -198,7 +198,7 @@ TEST(UblMapping, CreditNoteDueDateComesFromThePaymentMeans) {
   EXPECT_EQ(credit_note.payment.dueDate, "2024-02-01");
   ASSERT_FALSE(credit_note.fields.empty());
   EXPECT_EQ(credit_note.fields[0].bt, "BT-9");
-  EXPECT_EQ(credit_note.fields[0].path, "/CreditNote/cac:PaymentMeans[2]/cbc:PaymentDueDate");
+  EXPECT_EQ(credit_note.fields[0].path(), "/CreditNote/cac:PaymentMeans[2]/cbc:PaymentDueDate");
   // An invoice keeps its root due date and ignores the payment means' one.
   EXPECT_FALSE(parse_ok(ubl_invoice(means)).payment.dueDate.has_value());
   EXPECT_EQ(parse_ok(ubl_invoice("<cbc:DueDate>2024-04-01</cbc:DueDate>" + means)).payment.dueDate, "2024-04-01");

@@ -173,20 +173,18 @@ void append_step(FieldList::LocationCache& cache, xml::Node element, std::string
   }
 }
 
-// The element's location: the known location of its parent (none for the root element)
-// and its own step, kept in `texts`.
-std::string_view location_in(FieldList::LocationCache& cache, TextStore& texts, std::string_view above,
-                             xml::Node element) {
+// The element's own step, in the cache's scratch text.
+std::string_view step_of(FieldList::LocationCache& cache, xml::Node element) {
   cache.step.clear();
   append_step(cache, element, cache.step);
-  return texts.keep({above, cache.step});
+  return cache.step;
 }
 
 // The location of an element whose descendants are recorded, kept for its siblings'
 // and descendants' records. Built downwards from the nearest known ancestor.
-std::string_view parent_location(FieldList::LocationCache& cache, TextStore& texts, xml::Node element) {
+const PathStep* parent_location(FieldList::LocationCache& cache, TextStore& texts, xml::Node element) {
   std::vector<xml::Node> chain;
-  std::string_view location;
+  const PathStep* location = nullptr;
   for (xml::Node at = element; at && at.is_element(); at = at.parent()) {
     if (at.index() < cache.nodes.size()) {
       if (const std::uint32_t known = cache.nodes[at.index()].location; known != 0) {
@@ -197,7 +195,7 @@ std::string_view parent_location(FieldList::LocationCache& cache, TextStore& tex
     chain.push_back(at);
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    location = location_in(cache, texts, location, *it);
+    location = texts.keep_step(location, step_of(cache, *it));
     if (cache.nodes.size() <= it->index()) cache.nodes.resize(it->index() + 1);
     cache.locations.push_back(location);
     cache.nodes[it->index()].location = static_cast<std::uint32_t>(cache.locations.size());
@@ -205,11 +203,10 @@ std::string_view parent_location(FieldList::LocationCache& cache, TextStore& tex
   return location;
 }
 
-std::string_view location_with(FieldList::LocationCache& cache, TextStore& texts, xml::Node element) {
+// The location of the element's parent, none for the root element.
+const PathStep* location_above(FieldList::LocationCache& cache, TextStore& texts, xml::Node element) {
   const xml::Node parent = element.parent();
-  const std::string_view above =
-      parent && parent.is_element() ? parent_location(cache, texts, parent) : std::string_view();
-  return location_in(cache, texts, above, element);
+  return parent && parent.is_element() ? parent_location(cache, texts, parent) : nullptr;
 }
 
 // One step's alternatives as the name ids of the document at hand, so that the step text
@@ -381,13 +378,15 @@ std::optional<Identifier> identifier_by_path(FieldList& fields, xml::Node node, 
 
 void record_field(FieldList& fields, std::string_view bt, std::string_view value, xml::Node element) {
   TextStore& texts = *fields.texts;
-  fields.records.push_back(FieldRecord{texts.keep(bt), bt_label(bt), texts.keep(value),
-                                       location_with(fields.cache, texts, element), fields.context});
+  const PathStep* above = location_above(fields.cache, texts, element);
+  fields.records.push_back(FieldRecord{texts.keep(bt), bt_label(bt), texts.keep(value), above,
+                                       texts.keep(step_of(fields.cache, element)), fields.context});
 }
 
 std::string xml_location(xml::Node element) {
   FieldList fields;
-  return std::string(location_with(fields.cache, *fields.texts, element));
+  record_field(fields, "", "", element);
+  return fields.records.back().path();
 }
 
 }  // namespace quorvel::ubl

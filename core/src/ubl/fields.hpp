@@ -61,7 +61,7 @@ struct FieldList {
     std::vector<NodeFacts> nodes;
     std::vector<std::uint32_t> name_count;  // scratch of the ranking, zero between parents
     std::vector<std::uint32_t> name_seen;
-    std::vector<std::string_view> locations;  // kept in the list's texts
+    std::vector<const PathStep*> locations;  // kept in the list's texts
     std::string step;                         // scratch: the step being written
     std::map<std::pair<std::uint32_t, std::string_view>, PrefixCandidates> prefixes;
     std::array<PrefixMemo, 4> prefix_memo;  // replaced in turn

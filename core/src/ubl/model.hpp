@@ -223,10 +223,14 @@ struct FieldRecord {
   std::string_view bt;     // "BT-10"; empty where a party role has no business term
   std::string_view label;  // bt_label(bt)
   std::string_view value;  // as recorded ("value  [scheme]" for identifiers with a scheme)
-  std::string_view path;   // element location with positions
+  // The element location with positions is the parent's location followed by `step`.
+  const PathStep* parent = nullptr;
+  std::string_view step;
   std::optional<std::string_view> context;  // "Position <n>" / "Position <n>.<k>" inside lines
 
-  bool operator==(const FieldRecord&) const = default;
+  // The element location: "/" and the steps from the root element down.
+  std::string path() const;
+  bool operator==(const FieldRecord& other) const;
 };
 
 struct Invoice {

@@ -38,4 +38,8 @@ std::string_view TextStore::keep(std::initializer_list<std::string_view> parts) 
   return {start, size};
 }
 
+const PathStep* TextStore::keep_step(const PathStep* parent, std::string_view text) {
+  return &steps_.emplace_back(PathStep{parent, keep(text)});
+}
+
 }  // namespace quorvel::ubl
