@@ -6,8 +6,10 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/text/utf8.hpp"
 #include "platform/xmltree/tree.hpp"
@@ -43,21 +45,17 @@ bool names_declaration(std::string_view tag, std::size_t equals) {
 }
 
 CrowdedTag crowded_start_tag(std::string_view text) {
-  std::size_t line = 1;
-  auto skip_to = [&](std::size_t from, std::string_view end) {
+  // Lines are counted only for the tag that is refused, so that the look at the markup
+  // costs a jump from '<' to '<' between the tags.
+  const auto line_at = [&](std::size_t at) {
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  const auto skip_to = [&](std::size_t from, std::string_view end) {
     const std::size_t at = text.find(end, from);
-    if (at == std::string_view::npos) return text.size();
-    for (std::size_t k = from; k < at; ++k) line += text[k] == '\n';
-    return at + end.size();
+    return at == std::string_view::npos ? text.size() : at + end.size();
   };
   std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\n') ++line;
-    if (c != '<') {
-      ++i;
-      continue;
-    }
+  while ((i = text.find('<', i)) != std::string_view::npos) {
     const std::string_view rest = text.substr(i);
     if (rest.starts_with("<!--")) {
       i = skip_to(i + 4, "-->");
@@ -71,20 +69,19 @@ CrowdedTag crowded_start_tag(std::string_view text) {
       std::size_t attributes = 0;
       std::size_t declarations = 0;
       char quote = 0;
-      const std::size_t tag_line = line;
+      const std::size_t tag_start = i;
       ++i;
       for (; i < text.size(); ++i) {
         const char t = text[i];
-        if (t == '\n') ++line;
         if (quote != 0) {
           if (t == quote) quote = 0;
         } else if (t == '"' || t == '\'') {
           quote = t;
         } else if (t == '=') {
           if (names_declaration(text, i)) {
-            if (++declarations > kMaxNamespacesInScope) return {tag_line, true};
+            if (++declarations > kMaxNamespacesInScope) return {line_at(tag_start), true};
           } else if (++attributes > kMaxAttributesPerElement) {
-            return {tag_line, false};
+            return {line_at(tag_start), false};
           }
         } else if (t == '>') {
           break;
@@ -285,23 +282,20 @@ class Builder {
                                  static_cast<std::size_t>(at[4] - at[3]));
       const std::uint32_t offset = append_attribute_value(raw);
       if (!failure_.empty()) return;
-      doc_.attributes_.push_back({id, attribute_names_.local.intern(names, view(at[0])),
-                                  attribute_names_.uri.intern(names, view(at[2])),
-                                  attribute_names_.prefix.intern(names, view(at[1])), offset,
+      doc_.attributes_.push_back({id, names_.intern(names, at[0]), names_.intern(names, at[2]),
+                                  names_.intern(names, at[1]), offset,
                                   static_cast<std::uint32_t>(doc_.text_.size() - offset)});
     }
     if (nb_namespaces > 0) {
       doc_.decl_ranges_.push_back({id, static_cast<std::uint32_t>(doc_.namespaces_.size())});
       for (int i = 0; i < nb_namespaces; ++i) {
-        doc_.namespaces_.push_back(
-            {names.intern(view(namespaces[2 * i])), names.intern(view(namespaces[2 * i + 1]))});
+        doc_.namespaces_.push_back({names_.intern(names, namespaces[2 * i]), names_.intern(names, namespaces[2 * i + 1])});
       }
     }
     const auto counts = static_cast<std::uint32_t>(nb_attributes) << 16 |
                         static_cast<std::uint32_t>(nb_namespaces);
-    add_node(NodeKind::element, element_names_.local.intern(names, view(localname)),
-             element_names_.uri.intern(names, view(uri)), element_names_.prefix.intern(names, view(prefix)),
-             first_attr, counts);
+    add_node(NodeKind::element, names_.intern(names, localname), names_.intern(names, uri),
+             names_.intern(names, prefix), first_attr, counts);
     open_.push_back({id, kNoNode, in_scope});
   }
 
@@ -311,28 +305,35 @@ class Builder {
     open_.pop_back();
   }
 
-  // The name interned last in one role. Sibling elements mostly repeat their namespace,
-  // prefix and often their name, so comparing with the last one spares most lookups in
-  // the name table.
-  struct LastName {
-    std::string_view text;
-    NameId id = kNoName;
-    NameId intern(NameTable& names, std::string_view name) {
+  // Names as libxml2 hands them over: out of its dictionary, so that one name mostly
+  // comes at one address throughout a parse. A small table by address, checked against
+  // the text, spares most lookups in the name table, which hash and compare the text.
+  class NameCache {
+   public:
+    NameId intern(NameTable& names, const xmlChar* raw) {
+      const std::string_view name = view(raw);
       if (name.empty()) return kNoName;
-      if (name != text) {
-        id = names.intern(name);
-        text = names.text(id);
+      // Dictionary texts lie close together: the address is mixed, or neighbours would
+      // share slots and push each other out.
+      const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(raw)) * 0x9E3779B97F4A7C15u;
+      Entry& entry = entries_[mixed >> (64 - kSlotBits)];
+      if (entry.raw != raw || entry.text != name) {
+        const NameId id = names.intern(name);
+        entry = {raw, id, names.text(id)};
       }
-      return id;
+      return entry.id;
     }
+
+   private:
+    struct Entry {
+      const xmlChar* raw = nullptr;
+      NameId id = kNoName;
+      std::string_view text;
+    };
+    static constexpr unsigned kSlotBits = 10;
+    std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kSlotBits);  // not on the stack: 32 KiB
   };
-  struct Names {
-    LastName local;
-    LastName uri;
-    LastName prefix;
-  };
-  Names element_names_;
-  Names attribute_names_;
+  NameCache names_;
 
   Document& doc_;
   const ParseOptions& options_;
