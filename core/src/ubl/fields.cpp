@@ -30,6 +30,17 @@ void for_each_part(std::string_view text, char separator, Visit visit) {
   }
 }
 
+// The text trimmed of Unicode white space. Most values begin and end with an ASCII
+// character other than white space, and then the Unicode properties need no look.
+std::string_view trimmed(std::string_view text) {
+  const auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && byte != ' ' && (byte < '\t' || byte > '\r');
+  };
+  if (!text.empty() && plain(text.front()) && plain(text.back())) return text;
+  return platform::text::trim_white_space(text);
+}
+
 std::string_view local_part(std::string_view alternative) {
   const std::size_t colon = alternative.find(':');
   return colon == std::string_view::npos ? alternative : alternative.substr(colon + 1);
@@ -325,17 +336,17 @@ std::optional<std::string> element_text(xml::Node element) {
     joined = element.text();
     text = joined;
   }
-  const std::string_view trimmed = platform::text::trim_white_space(text);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
+  const std::string_view value = trimmed(text);
+  if (value.empty()) return std::nullopt;
+  return std::string(value);
 }
 
 std::optional<std::string> attribute_value(xml::Node element, std::string_view local_name) {
   const std::optional<std::string_view> value = element.attribute(local_name);
   if (!value) return std::nullopt;
-  const std::string_view trimmed = platform::text::trim_white_space(*value);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
+  const std::string_view text = trimmed(*value);
+  if (text.empty()) return std::nullopt;
+  return std::string(text);
 }
 
 std::optional<std::string> text_by_path(FieldList& fields, xml::Node node, std::string_view path,
