@@ -8,6 +8,7 @@
 // child elements.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -111,6 +112,22 @@ std::optional<Identifier> read_identifier(FieldList& fields, xml::Node element, 
 // read_identifier on the first element reached by `path`; none when nothing is reached.
 std::optional<Identifier> identifier_by_path(FieldList& fields, xml::Node node, std::string_view path,
                                              std::string_view bt);
+
+// Calls read(n) for the lines n = 0 .. count - 1. The lines of one invoice are much
+// alike: after the first, the records get room for the others at its count (up to a
+// bound), so that the list of a large invoice is not copied over and over as it grows.
+template <class ReadLine>
+void read_lines(FieldList& fields, std::size_t count, ReadLine read) {
+  constexpr std::size_t kMaxReserved = std::size_t{1} << 20;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t before = fields.records.size();
+    read(n);
+    if (n == 0 && count > 1) {
+      const std::size_t per_line = fields.records.size() - before;
+      fields.records.reserve(fields.records.size() + std::min(per_line * (count - 1), kMaxReserved));
+    }
+  }
+}
 
 // Appends one FieldRecord: label bt_label(bt), path the element's location, context the
 // list's current context; the texts are kept in the list's store.
