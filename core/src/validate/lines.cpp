@@ -34,7 +34,10 @@ struct LineRow {
 std::optional<std::string> fails_if(bool condition) { return condition ? std::optional<std::string>("") : std::nullopt; }
 
 std::optional<std::string> negative_number(const std::optional<std::string>& text) {
-  std::optional<Decimal> value = text ? parse_decimal(*text) : std::nullopt;
+  // A negative number is written with a minus sign; nearly every price has none and
+  // needs no reading.
+  if (!text || text->find('-') == std::string::npos) return std::nullopt;
+  std::optional<Decimal> value = parse_decimal(*text);
   if (!value || !value->is_negative()) return std::nullopt;
   return value->to_string();
 }
