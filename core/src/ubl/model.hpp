@@ -1,7 +1,8 @@
 // The invoice data model: a plain tree of records, lists and texts that the CII and UBL
 // mappings fill and every later step only reads. Values are the trimmed texts found in
 // the XML; an absent value is an empty optional. No behaviour lives here beyond the
-// line tree's special members, which must not recurse on the depth of the tree.
+// line tree's special members, which must not recurse on the depth of the tree, and the
+// field record's location joined from its steps.
 #pragma once
 
 #include <cstdint>
