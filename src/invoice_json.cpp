@@ -13,7 +13,7 @@ using nlohmann::json;
 
 json optional_text(const ubl::OptText& text) { return platform::json::json_optional(text); }
 
-json text(const std::string& value) { return platform::json::json_string(value); }
+json text(std::string_view value) { return platform::json::json_string(value); }
 
 template <class T, class Writer>
 json list_of(const std::vector<T>& items, Writer writer) {
@@ -147,7 +147,7 @@ json field_record_to_json(const ubl::FieldRecord& record) {
   object["bt"] = text(record.bt);
   object["label"] = text(record.label);
   object["value"] = text(record.value);
-  object["path"] = text(record.path);
+  object["path"] = text(record.path());
   if (record.context) object["context"] = text(*record.context);
   return object;
 }

@@ -6,8 +6,10 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/text/utf8.hpp"
 #include "platform/xmltree/tree.hpp"
@@ -49,24 +51,20 @@ bool names_declaration(std::string_view tag, std::size_t equals) {
 
 PreScan scan_markup(std::string_view text) {
   PreScan scan;
-  std::size_t line = 1;
-  auto skip_to = [&](std::size_t from, std::string_view end) {
+  // Lines are counted only for the tag that is refused, so that the look at the markup
+  // costs a jump from '<' to '<' between the tags.
+  const auto line_at = [&](std::size_t at) {
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  const auto skip_to = [&](std::size_t from, std::string_view end) {
     const std::size_t at = text.find(end, from);
-    if (at == std::string_view::npos) return text.size();
-    for (std::size_t k = from; k < at; ++k) line += text[k] == '\n';
     ++scan.nodes;
-    scan.text_bytes += at - from;
-    return at + end.size();
+    scan.text_bytes += (at == std::string_view::npos ? text.size() : at) - from;
+    return at == std::string_view::npos ? text.size() : at + end.size();
   };
   std::size_t markup_end = 0;  // where the character data since the last markup starts
   std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\n') ++line;
-    if (c != '<') {
-      ++i;
-      continue;
-    }
+  while ((i = text.find('<', i)) != std::string_view::npos) {
     if (i > markup_end) {
       ++scan.nodes;
       scan.text_bytes += i - markup_end;
@@ -84,12 +82,11 @@ PreScan scan_markup(std::string_view text) {
       std::size_t attributes = 0;
       std::size_t declarations = 0;
       char quote = 0;
-      const std::size_t tag_line = line;
+      const std::size_t tag_start = i;
       if (!rest.starts_with("</")) ++scan.nodes;
       ++i;
       for (; i < text.size(); ++i) {
         const char t = text[i];
-        if (t == '\n') ++line;
         if (quote != 0) {
           if (t == quote) quote = 0;
           else ++scan.text_bytes;
@@ -97,9 +94,11 @@ PreScan scan_markup(std::string_view text) {
           quote = t;
         } else if (t == '=') {
           if (names_declaration(text, i)) {
-            if (++declarations > kMaxNamespacesInScope) return {.crowded_line = tag_line, .declarations = true};
+            if (++declarations > kMaxNamespacesInScope) {
+              return {.crowded_line = line_at(tag_start), .declarations = true};
+            }
           } else if (++attributes > kMaxAttributesPerElement) {
-            return {.crowded_line = tag_line};
+            return {.crowded_line = line_at(tag_start)};
           }
         } else if (t == '>') {
           break;
@@ -231,6 +230,23 @@ class Builder {
     return static_cast<std::uint32_t>(offset);
   }
 
+  // Without entity substitution libxml2 hands an '&' of an attribute value over as
+  // "&#38;"; every '&' in the value came that way, so this is an exact inverse. Written
+  // straight into the document's text, piece by piece between the '&'s.
+  std::uint32_t append_attribute_value(std::string_view raw) {
+    constexpr std::string_view kAmpersand = "&#38;";
+    const std::uint32_t offset = append_text({});
+    for (std::size_t k = 0; failure_.empty() && k <= raw.size();) {
+      std::size_t next = raw.find(kAmpersand, k);
+      if (next == std::string_view::npos) next = raw.size();
+      append_text(raw.substr(k, next - k));
+      if (next == raw.size()) break;
+      append_text("&");
+      k = next + kAmpersand.size();
+    }
+    return offset;
+  }
+
   NodeId add_node(NodeKind kind, NameId local, NameId ns, NameId prefix, std::uint32_t a,
                   std::uint32_t b) {
     const auto id = static_cast<NodeId>(doc_.nodes_.size());
@@ -283,38 +299,24 @@ class Builder {
     for (int i = 0; i < nb_attributes; ++i) {
       if (!count_node()) return;
       const xmlChar** at = attributes + 5 * i;
-      std::string_view raw(reinterpret_cast<const char*>(at[3]),
-                           static_cast<std::size_t>(at[4] - at[3]));
-      // Without entity substitution libxml2 hands an '&' of an attribute value over as
-      // "&#38;"; every '&' in the value came that way, so this is an exact inverse.
-      std::string value;
-      value.reserve(raw.size());
-      for (std::size_t k = 0; k < raw.size();) {
-        if (raw.substr(k, 5) == "&#38;") {
-          value += '&';
-          k += 5;
-        } else {
-          value += raw[k++];
-        }
-      }
-      const std::uint32_t offset = append_text(value);
+      const std::string_view raw(reinterpret_cast<const char*>(at[3]),
+                                 static_cast<std::size_t>(at[4] - at[3]));
+      const std::uint32_t offset = append_attribute_value(raw);
       if (!failure_.empty()) return;
-      doc_.attributes_.push_back({id, names.intern(view(at[0])), names.intern(view(at[2])),
-                                  names.intern(view(at[1])), offset,
-                                  static_cast<std::uint32_t>(value.size())});
+      doc_.attributes_.push_back({id, names_.intern(names, at[0]), names_.intern(names, at[2]),
+                                  names_.intern(names, at[1]), offset,
+                                  static_cast<std::uint32_t>(doc_.text_.size() - offset)});
     }
     if (nb_namespaces > 0) {
       doc_.decl_ranges_.push_back({id, static_cast<std::uint32_t>(doc_.namespaces_.size())});
       for (int i = 0; i < nb_namespaces; ++i) {
-        doc_.namespaces_.push_back(
-            {names.intern(view(namespaces[2 * i])), names.intern(view(namespaces[2 * i + 1]))});
+        doc_.namespaces_.push_back({names_.intern(names, namespaces[2 * i]), names_.intern(names, namespaces[2 * i + 1])});
       }
     }
     const auto counts = static_cast<std::uint32_t>(nb_attributes) << 16 |
                         static_cast<std::uint32_t>(nb_namespaces);
-    add_node(NodeKind::element, element_names_.local.intern(names, view(localname)),
-             element_names_.uri.intern(names, view(uri)), element_names_.prefix.intern(names, view(prefix)),
-             first_attr, counts);
+    add_node(NodeKind::element, names_.intern(names, localname), names_.intern(names, uri),
+             names_.intern(names, prefix), first_attr, counts);
     open_.push_back({id, kNoNode, in_scope});
   }
 
@@ -324,26 +326,35 @@ class Builder {
     open_.pop_back();
   }
 
-  // The name interned last in one role. Sibling elements mostly repeat their namespace,
-  // prefix and often their name, so comparing with the last one spares most lookups in
-  // the name table.
-  struct LastName {
-    std::string_view text;
-    NameId id = kNoName;
-    NameId intern(NameTable& names, std::string_view name) {
+  // Names as libxml2 hands them over: out of its dictionary, so that one name mostly
+  // comes at one address throughout a parse. A small table by address, checked against
+  // the text, spares most lookups in the name table, which hash and compare the text.
+  class NameCache {
+   public:
+    NameId intern(NameTable& names, const xmlChar* raw) {
+      const std::string_view name = view(raw);
       if (name.empty()) return kNoName;
-      if (name != text) {
-        id = names.intern(name);
-        text = names.text(id);
+      // Dictionary texts lie close together: the address is mixed, or neighbours would
+      // share slots and push each other out.
+      const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(raw)) * 0x9E3779B97F4A7C15u;
+      Entry& entry = entries_[mixed >> (64 - kSlotBits)];
+      if (entry.raw != raw || entry.text != name) {
+        const NameId id = names.intern(name);
+        entry = {raw, id, names.text(id)};
       }
-      return id;
+      return entry.id;
     }
+
+   private:
+    struct Entry {
+      const xmlChar* raw = nullptr;
+      NameId id = kNoName;
+      std::string_view text;
+    };
+    static constexpr unsigned kSlotBits = 10;
+    std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kSlotBits);  // not on the stack: 32 KiB
   };
-  struct {
-    LastName local;
-    LastName uri;
-    LastName prefix;
-  } element_names_;
+  NameCache names_;
 
   Document& doc_;
   const ParseOptions& options_;

@@ -46,7 +46,7 @@ inline Invoice parse_cii(std::string_view xml) {
 // The business terms of the records, in record order.
 inline std::vector<std::string> recorded_terms(const Invoice& invoice) {
   std::vector<std::string> terms;
-  for (const FieldRecord& record : invoice.fields) terms.push_back(record.bt);
+  for (const FieldRecord& record : invoice.fields) terms.emplace_back(record.bt);
   return terms;
 }
 

@@ -79,8 +79,8 @@ TEST(CiiCorpus, EveryCiiAndZugferdOneInvoiceMaps) {
     }
     EXPECT_EQ(count_lines(invoice->lines), items);
     for (const FieldRecord& record : invoice->fields) {
-      const bool in_line = record.path.find("IncludedSupplyChainTradeLineItem") != std::string::npos;
-      EXPECT_EQ(record.context.has_value(), in_line) << record.path;
+      const bool in_line = record.path().find("IncludedSupplyChainTradeLineItem") != std::string::npos;
+      EXPECT_EQ(record.context.has_value(), in_line) << record.path();
     }
   }
 }

@@ -32,7 +32,8 @@ std::vector<std::string> record_lines(const Invoice& invoice) {
   for (const FieldRecord& record : invoice.fields) {
     std::string value;
     for (char c : record.value) value += c == '\n' ? std::string("\\n") : std::string(1, c);
-    lines.push_back(record.bt + "\t" + value + "\t" + record.path + "\t" + record.context.value_or(""));
+    lines.push_back(std::string(record.bt) + "\t" + value + "\t" + record.path() + "\t" +
+                    std::string(record.context.value_or("")));
   }
   return lines;
 }

@@ -332,7 +332,7 @@ TEST(CiiLines, SubLinesKeepThePositionOfTheirOwnElement) {
   ASSERT_EQ(invoice.lines[0].subLines[0].subLines.size(), 1u);
   EXPECT_FALSE(invoice.lines[2].id);
   std::vector<std::string> contexts;
-  for (const FieldRecord& record : invoice.fields) contexts.push_back(record.context.value_or(""));
+  for (const FieldRecord& record : invoice.fields) contexts.emplace_back(record.context.value_or(""));
   EXPECT_EQ(contexts, (std::vector<std::string>{"Position 1", "Position 2", "Position 3", "Position 5"}));
 }
 

@@ -40,7 +40,7 @@ ubl::Invoice small_invoice() {
   sub.id = "1.1";
   line.subLines.push_back(sub);
   invoice.lines.push_back(line);
-  invoice.fields.push_back(ubl::FieldRecord{"BT-1", "Rechnungsnummer", "R-2024-1", "/Invoice/cbc:ID", std::nullopt});
+  invoice.fields.push_back(ubl::FieldRecord{"BT-1", "Rechnungsnummer", "R-2024-1", nullptr, "/Invoice/cbc:ID", std::nullopt});
   return invoice;
 }
 

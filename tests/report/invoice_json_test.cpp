@@ -24,7 +24,7 @@ TEST(InvoiceJson, SchemeAndContextAreLeftOutWhenAbsent) {
   EXPECT_EQ(identifier_to_json({"4000001000005", std::nullopt}).dump(), R"({"value":"4000001000005"})");
   EXPECT_EQ(identifier_to_json({"x", "0088"}).dump(), R"({"scheme":"0088","value":"x"})");
   ubl::Invoice invoice = fixture::small_invoice();
-  invoice.fields.push_back({"BT-126", "Positionsnummer", "1", "/Invoice/cac:InvoiceLine[1]/cbc:ID", "Position 1"});
+  invoice.fields.push_back({"BT-126", "Positionsnummer", "1", nullptr, "/Invoice/cac:InvoiceLine[1]/cbc:ID", "Position 1"});
   nlohmann::json json = invoice_to_json(invoice);
   EXPECT_FALSE(json["fields"][0].contains("context"));
   EXPECT_EQ(json["fields"][1]["context"], "Position 1");

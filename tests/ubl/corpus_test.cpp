@@ -45,7 +45,7 @@ TEST(UblCorpus, EveryUblFileMapsWithoutFailure) {
     EXPECT_FALSE(invoice->format.label.empty()) << name;
     for (const FieldRecord& record : invoice->fields) {
       ASSERT_EQ(record.label, bt_label(record.bt)) << name;
-      ASSERT_TRUE(record.path.starts_with("/")) << name;
+      ASSERT_TRUE(record.path().starts_with("/")) << name;
     }
   }
   EXPECT_GT(mapped, 100u);

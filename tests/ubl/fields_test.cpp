@@ -84,7 +84,7 @@ TEST(FieldReading, OnlyTheFirstElementReachedCounts) {
   EXPECT_FALSE(raw_text_by_path(doc.root_element(), "z").has_value());
   ASSERT_EQ(fields.records.size(), 1u);
   EXPECT_EQ(fields.records[0].label, "Rechnungshinweis");
-  EXPECT_EQ(fields.records[0].path, "/r/m");
+  EXPECT_EQ(fields.records[0].path(), "/r/m");
   EXPECT_FALSE(fields.records[0].context.has_value());
 }
 
@@ -105,7 +105,7 @@ TEST(FieldReading, IdentifiersRecordTheirScheme) {
   EXPECT_EQ(fields.records[0].value, "4000  [0088]");
   EXPECT_EQ(fields.records[1].value, "5000");
   EXPECT_EQ(fields.records[2].value, "6000");
-  EXPECT_EQ(fields.records[0].path, "/r/id[1]");
+  EXPECT_EQ(fields.records[0].path(), "/r/id[1]");
   EXPECT_EQ(fields.records[0].context, "Position 2");
 }
 
@@ -141,7 +141,7 @@ TEST(Locations, ManySiblingsStayLinear) {
   FieldList fields;
   for (const xml::Node& line : children_by_step(doc.root_element(), "l")) text_by_path(fields, line, "id", "BT-126");
   ASSERT_EQ(fields.records.size(), 50000u);
-  EXPECT_EQ(fields.records.back().path, "/r/l[50000]/id");
+  EXPECT_EQ(fields.records.back().path(), "/r/l[50000]/id");
 }
 
 // The location written without any remembered prefixes: each step asks the tree for the
@@ -171,7 +171,7 @@ TEST(Locations, RedeclaredPrefixHidesTheOuterBinding) {
     record_field(fields, "BT-1", "v", *first_of_path(doc.root_element(), path));
   }
   std::vector<std::string> paths;
-  for (const FieldRecord& r : fields.records) paths.push_back(r.path);
+  for (const FieldRecord& r : fields.records) paths.push_back(r.path());
   EXPECT_EQ(paths, (std::vector<std::string>{"/r/s/b:e", "/r/s/a:f", "/r/a:e", "/r/t/c:e", "/r/w/a:e"}));
 }
 
@@ -219,7 +219,7 @@ TEST(Locations, RememberedPrefixesAgreeWithTheTree) {
       record_field(fields, "BT-1", "v", elements[k]);
       const std::string expected = location_by_asking_the_tree(elements[k]);
       // Sibling positions are not part of this comparison.
-      std::string got = fields.records.back().path;
+      std::string got = fields.records.back().path();
       for (std::size_t at; (at = got.find('[')) != std::string::npos;) got.erase(at, got.find(']', at) - at + 1);
       ASSERT_EQ(got, expected) << text;
     }

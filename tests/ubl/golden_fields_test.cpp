@@ -25,7 +25,7 @@ void expect_records(const std::vector<FieldRecord>& records, const std::vector<G
     EXPECT_EQ(r.bt, golden[i].bt) << "record " << i;
     EXPECT_EQ(r.label, bt_label(golden[i].bt)) << "record " << i;
     EXPECT_EQ(r.value, golden[i].value) << "record " << i;
-    EXPECT_EQ(r.path, golden[i].path) << "record " << i;
+    EXPECT_EQ(r.path(), golden[i].path) << "record " << i;
     EXPECT_EQ(r.context, golden[i].context) << "record " << i;
   }
 }

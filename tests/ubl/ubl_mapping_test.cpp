@@ -149,7 +149,7 @@ TEST(UblMapping, LineItemDetails) {
   EXPECT_EQ(line.priceDiscount, "1");
   EXPECT_EQ(line.grossPrice, "10");
   std::vector<std::string> bts;
-  for (const FieldRecord& r : invoice.fields) bts.push_back(r.bt);
+  for (const FieldRecord& r : invoice.fields) bts.emplace_back(r.bt);
   EXPECT_EQ(bts, (std::vector<std::string>{"BT-126", "BT-158", "BT-146", "BT-147", "BT-148"}));
   EXPECT_EQ(invoice.fields[1].value, "123");
 }
@@ -198,7 +198,7 @@ TEST(UblMapping, CreditNoteDueDateComesFromThePaymentMeans) {
   EXPECT_EQ(credit_note.payment.dueDate, "2024-02-01");
   ASSERT_FALSE(credit_note.fields.empty());
   EXPECT_EQ(credit_note.fields[0].bt, "BT-9");
-  EXPECT_EQ(credit_note.fields[0].path, "/CreditNote/cac:PaymentMeans[2]/cbc:PaymentDueDate");
+  EXPECT_EQ(credit_note.fields[0].path(), "/CreditNote/cac:PaymentMeans[2]/cbc:PaymentDueDate");
   // An invoice keeps its root due date and ignores the payment means' one.
   EXPECT_FALSE(parse_ok(ubl_invoice(means)).payment.dueDate.has_value());
   EXPECT_EQ(parse_ok(ubl_invoice("<cbc:DueDate>2024-04-01</cbc:DueDate>" + means)).payment.dueDate, "2024-04-01");

@@ -156,13 +156,13 @@ void read_cii_lines(xml::Node transaction, FieldList& fields, Invoice& invoice) 
   std::vector<xml::Node> items = children_by_step(transaction, "ram:IncludedSupplyChainTradeLineItem");
   std::vector<InvoiceLine> flat;
   flat.reserve(items.size());
-  for (std::size_t n = 0; n < items.size(); ++n) {
-    fields.context = "Position " + std::to_string(n + 1);
+  read_lines(fields, items.size(), [&](std::size_t n) {
+    fields.set_context("Position " + std::to_string(n + 1));
     InvoiceLine& line = flat.emplace_back();
     for (const LineBlock& block : kLineBlocks) {
       if (std::optional<xml::Node> element = first_by_path(items[n], block.step)) block.read(*element, fields, line);
     }
-  }
+  });
   fields.context.reset();
   invoice.lines = place_cii_lines(std::move(flat));
 }

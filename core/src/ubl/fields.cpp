@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <boost/container/small_vector.hpp>
+
 #include "ubl/labels.hpp"
 #include "platform/text/unicode.hpp"
 
@@ -26,6 +28,17 @@ void for_each_part(std::string_view text, char separator, Visit visit) {
     }
     begin = end + 1;
   }
+}
+
+// The text trimmed of Unicode white space. Most values begin and end with an ASCII
+// character other than white space, and then the Unicode properties need no look.
+std::string_view trimmed(std::string_view text) {
+  const auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && byte != ' ' && (byte < '\t' || byte > '\r');
+  };
+  if (!text.empty() && plain(text.front()) && plain(text.back())) return text;
+  return platform::text::trim_white_space(text);
 }
 
 std::string_view local_part(std::string_view alternative) {
@@ -55,12 +68,12 @@ void rank_children(FieldList::LocationCache& cache, xml::Node parent) {
     any = true;
   }
   if (!any) return;
-  if (cache.rank.size() <= last) cache.rank.resize(last + 1, 0);
+  if (cache.nodes.size() <= last) cache.nodes.resize(last + 1);
   for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
     if (!child.is_element()) continue;
     const std::uint32_t name = child.local_name_id();
     const std::uint32_t rank = ++seen[name];
-    cache.rank[child.index()] = count[name] >= 2 ? rank + 1 : 1;
+    cache.nodes[child.index()].rank = count[name] >= 2 ? rank + 1 : 1;
   }
   for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
     if (!child.is_element()) continue;
@@ -93,16 +106,16 @@ FieldList::PrefixCandidates& candidates_at(FieldList::LocationCache& cache, xml:
   return entry;
 }
 
-// What prefix_for(uri) gives for `element`: the first of the candidate prefixes of its
-// nearest declaring element, which are the prefixes that element binds to the URI, then
-// the candidates of its own nearest declaring ancestor that it does not redeclare. The
-// lists are shared by everything below one declaring element and grow only as far as
-// asked, so a file with many declarations above many records stays linear; asked afresh
-// for each record, the walk over every declaration in scope took minutes on such a file.
-std::optional<std::string_view> prefix_of(FieldList::LocationCache& cache, xml::Node element, std::string_view uri) {
-  const std::optional<xml::Node> declaring = nearest_declaring(element);
-  if (!declaring) return std::nullopt;
-  FieldList::PrefixCandidates& start = candidates_at(cache, *declaring, uri);
+// What prefix_for(uri) gives for an element whose nearest declaring element is
+// `declaring`: the first of that element's candidate prefixes, which are the prefixes it
+// binds to the URI, then the candidates of its own nearest declaring ancestor that it
+// does not redeclare. The lists are shared by everything below one declaring element and
+// grow only as far as asked, so a file with many declarations above many records stays
+// linear; asked afresh for each record, the walk over every declaration in scope took
+// minutes on such a file.
+std::optional<std::string_view> prefix_from_candidates(FieldList::LocationCache& cache, xml::Node declaring,
+                                                       std::string_view uri) {
+  FieldList::PrefixCandidates& start = candidates_at(cache, declaring, uri);
   // A work list instead of recursion: the last entry needs one more candidate than it
   // has, and asks its parent for the next one of the parent's list.
   std::vector<FieldList::PrefixCandidates*> pending;
@@ -133,6 +146,23 @@ std::optional<std::string_view> prefix_of(FieldList::LocationCache& cache, xml::
   return start.found.front();
 }
 
+// prefix_from_candidates for `element`, remembered for the last few declaring elements.
+std::optional<std::string_view> prefix_of(FieldList::LocationCache& cache, xml::Node element, std::string_view uri) {
+  const std::optional<xml::Node> declaring = nearest_declaring(element);
+  if (!declaring) return std::nullopt;
+  // Nearly every record asks for one of the few URIs of one declaring element. An equal
+  // URI is the same text of the name table, so the memo compares two integers and a pointer.
+  for (const FieldList::PrefixMemo& memo : cache.prefix_memo) {
+    if (memo.declaring == declaring->index() && memo.uri == uri.data() && memo.uri_size == uri.size()) {
+      return memo.prefix;
+    }
+  }
+  const std::optional<std::string_view> prefix = prefix_from_candidates(cache, *declaring, uri);
+  cache.prefix_memo[cache.next_memo] = {declaring->index(), uri.data(), uri.size(), prefix};
+  cache.next_memo = (cache.next_memo + 1) % cache.prefix_memo.size();
+  return prefix;
+}
+
 void append_step(FieldList::LocationCache& cache, xml::Node element, std::string& out) {
   out += "/";
   const std::string_view uri = element.namespace_uri();
@@ -146,48 +176,48 @@ void append_step(FieldList::LocationCache& cache, xml::Node element, std::string
   out += element.local_name();
   const xml::Node parent = element.parent();
   if (!parent) return;
-  if (cache.rank.size() <= element.index() || cache.rank[element.index()] == 0) rank_children(cache, parent);
-  if (const std::uint32_t rank = cache.rank[element.index()]; rank > 1) {
+  if (cache.nodes.size() <= element.index() || cache.nodes[element.index()].rank == 0) rank_children(cache, parent);
+  if (const std::uint32_t rank = cache.nodes[element.index()].rank; rank > 1) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, rank - 1).ptr;
     out.append("[").append(digits, end).append("]");
   }
 }
 
+// The element's own step, in the cache's scratch text.
+std::string_view step_of(FieldList::LocationCache& cache, xml::Node element) {
+  cache.step.clear();
+  append_step(cache, element, cache.step);
+  return cache.step;
+}
+
 // The location of an element whose descendants are recorded, kept for its siblings'
 // and descendants' records. Built downwards from the nearest known ancestor.
-const std::string& parent_location(FieldList::LocationCache& cache, xml::Node element) {
+const PathStep* parent_location(FieldList::LocationCache& cache, TextStore& texts, xml::Node element) {
   std::vector<xml::Node> chain;
-  const std::string* known = nullptr;
+  const PathStep* location = nullptr;
   for (xml::Node at = element; at && at.is_element(); at = at.parent()) {
-    if (auto it = cache.location.find(at.index()); it != cache.location.end()) {
-      known = &it->second;
-      break;
+    if (at.index() < cache.nodes.size()) {
+      if (const std::uint32_t known = cache.nodes[at.index()].location; known != 0) {
+        location = cache.locations[known - 1];
+        break;
+      }
     }
     chain.push_back(at);
   }
-  static const std::string kEmpty;
-  if (chain.empty()) return known != nullptr ? *known : kEmpty;
-  std::string location = known != nullptr ? *known : std::string();
-  const std::string* result = nullptr;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    append_step(cache, *it, location);
-    result = &cache.location.emplace(it->index(), location).first->second;
+    location = texts.keep_step(location, step_of(cache, *it));
+    if (cache.nodes.size() <= it->index()) cache.nodes.resize(it->index() + 1);
+    cache.locations.push_back(location);
+    cache.nodes[it->index()].location = static_cast<std::uint32_t>(cache.locations.size());
   }
-  return *result;
+  return location;
 }
 
-std::string location_with(FieldList::LocationCache& cache, xml::Node element) {
+// The location of the element's parent, none for the root element.
+const PathStep* location_above(FieldList::LocationCache& cache, TextStore& texts, xml::Node element) {
   const xml::Node parent = element.parent();
-  std::string out;
-  if (parent && parent.is_element()) {
-    const std::string& above = parent_location(cache, parent);
-    // Room for the last step too, so that it is appended without growing the buffer.
-    out.reserve(above.size() + 64);
-    out = above;
-  }
-  append_step(cache, element, out);
-  return out;
+  return parent && parent.is_element() ? parent_location(cache, texts, parent) : nullptr;
 }
 
 // One step's alternatives as the name ids of the document at hand, so that the step text
@@ -218,7 +248,8 @@ class StepNames {
   }
 
  private:
-  std::vector<std::uint32_t> ids_;
+  // Steps have one or two alternatives: held inline, a lookup allocates nothing.
+  boost::container::small_vector<std::uint32_t, 4> ids_;
 };
 
 }  // namespace
@@ -270,7 +301,7 @@ std::vector<xml::Node> select_path(xml::Node node, std::string_view path) {
 }
 
 std::optional<xml::Node> first_of_path(xml::Node node, std::string_view path) {
-  std::vector<StepNames> steps;
+  boost::container::small_vector<StepNames, 6> steps;
   bool reachable = true;
   for_each_part(path, '/', [&](std::string_view step) {
     steps.emplace_back(node, step);
@@ -282,7 +313,7 @@ std::optional<xml::Node> first_of_path(xml::Node node, std::string_view path) {
   // The first element of select_path's list, found depth first without building the
   // lists: below each candidate of a step, its own first match of the remaining steps.
   // The stack holds one position per step, so its depth is the path's length.
-  std::vector<xml::Node> at{steps[0].first_match_from(node.first_child())};
+  boost::container::small_vector<xml::Node, 6> at{steps[0].first_match_from(node.first_child())};
   while (!at.empty()) {
     if (!at.back()) {
       at.pop_back();
@@ -305,17 +336,17 @@ std::optional<std::string> element_text(xml::Node element) {
     joined = element.text();
     text = joined;
   }
-  const std::string_view trimmed = platform::text::trim_white_space(text);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
+  const std::string_view value = trimmed(text);
+  if (value.empty()) return std::nullopt;
+  return std::string(value);
 }
 
 std::optional<std::string> attribute_value(xml::Node element, std::string_view local_name) {
   const std::optional<std::string_view> value = element.attribute(local_name);
   if (!value) return std::nullopt;
-  const std::string_view trimmed = platform::text::trim_white_space(*value);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
+  const std::string_view text = trimmed(*value);
+  if (text.empty()) return std::nullopt;
+  return std::string(text);
 }
 
 std::optional<std::string> text_by_path(FieldList& fields, xml::Node node, std::string_view path,
@@ -343,7 +374,9 @@ std::optional<Identifier> read_identifier(FieldList& fields, xml::Node element, 
   std::optional<std::string> text = element_text(element);
   if (!text) return std::nullopt;
   Identifier identifier{*text, attribute_value(element, "schemeID")};
-  record_field(fields, bt, identifier.scheme ? *text + "  [" + *identifier.scheme + "]" : *text, element);
+  const std::string_view value =
+      identifier.scheme ? fields.texts->keep({*text, "  [", *identifier.scheme, "]"}) : std::string_view(*text);
+  record_field(fields, bt, value, element);
   return identifier;
 }
 
@@ -354,14 +387,17 @@ std::optional<Identifier> identifier_by_path(FieldList& fields, xml::Node node, 
   return read_identifier(fields, *element, bt);
 }
 
-void record_field(FieldList& fields, std::string_view bt, std::string value, xml::Node element) {
-  fields.records.push_back(FieldRecord{std::string(bt), std::string(bt_label(bt)), std::move(value),
-                                       location_with(fields.cache, element), fields.context});
+void record_field(FieldList& fields, std::string_view bt, std::string_view value, xml::Node element) {
+  TextStore& texts = *fields.texts;
+  const PathStep* above = location_above(fields.cache, texts, element);
+  fields.records.push_back(FieldRecord{texts.keep(bt), bt_label(bt), texts.keep(value), above,
+                                       texts.keep(step_of(fields.cache, element)), fields.context});
 }
 
 std::string xml_location(xml::Node element) {
-  FieldList::LocationCache cache;
-  return location_with(cache, element);
+  FieldList fields;
+  record_field(fields, "", "", element);
+  return fields.records.back().path();
 }
 
 }  // namespace quorvel::ubl

@@ -8,12 +8,14 @@
 // child elements.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,17 +25,22 @@
 namespace quorvel::ubl {
 
 // Collects the records of one mapping run. `context` is given to every record made while
-// it is set ("Position 3", "Position 3.1"). The location cache belongs to the run: it
-// keeps locations linear in the document (sibling ranks are counted once per parent).
+// it is set ("Position 3", "Position 3.1"). The records view texts kept in `texts`, which
+// the invoice takes over with them. The location cache belongs to the run: it keeps
+// locations linear in the document (sibling ranks are counted once per parent).
 struct FieldList {
   std::vector<FieldRecord> records;
-  std::optional<std::string> context;
+  std::optional<std::string_view> context;  // a literal or a text kept in `texts`
+  std::shared_ptr<TextStore> texts = std::make_shared<TextStore>();
 
-  // Internal to record_field. Sibling ranks by node index (0: not yet counted, 1: the
-  // only child of its name, n + 1: the n-th of several), counted once per parent; and the
-  // finished locations of the parents of recorded elements; and, per element that
-  // declares namespaces and per namespace URI, the prefixes bound to that URI there,
-  // nearest first, worked out only as far as asked.
+  // Sets the context to a kept copy of `text`.
+  void set_context(std::string_view text) { context = texts->keep(text); }
+
+  // Internal to record_field. Per node index, the sibling rank (0: not yet counted, 1: the
+  // only child of its name, n + 1: the n-th of several), counted once per parent, and the
+  // finished location of a parent of recorded elements; and, per element that declares
+  // namespaces and per namespace URI, the prefixes bound to that URI there, nearest
+  // first, worked out only as far as asked.
   struct PrefixCandidates {
     std::vector<std::string_view> found;     // nearest first
     std::vector<std::string_view> declared;  // prefixes the element declares, sorted
@@ -41,12 +48,25 @@ struct FieldList {
     std::size_t parent_taken = 0;            // entries of the parent's list looked at
     bool complete = false;
   };
+  struct NodeFacts {
+    std::uint32_t rank = 0;
+    std::uint32_t location = 0;  // 0: not known; else 1 + its position in `locations`
+  };
+  struct PrefixMemo {
+    std::uint32_t declaring = 0;
+    const char* uri = nullptr;  // null: unused
+    std::size_t uri_size = 0;
+    std::optional<std::string_view> prefix;
+  };
   struct LocationCache {
-    std::vector<std::uint32_t> rank;
+    std::vector<NodeFacts> nodes;
     std::vector<std::uint32_t> name_count;  // scratch of the ranking, zero between parents
     std::vector<std::uint32_t> name_seen;
-    std::unordered_map<std::uint32_t, std::string> location;
+    std::vector<const PathStep*> locations;  // kept in the list's texts
+    std::string step;                         // scratch: the step being written
     std::map<std::pair<std::uint32_t, std::string_view>, PrefixCandidates> prefixes;
+    std::array<PrefixMemo, 4> prefix_memo;  // replaced in turn
+    std::size_t next_memo = 0;
   } cache;
 };
 
@@ -93,9 +113,25 @@ std::optional<Identifier> read_identifier(FieldList& fields, xml::Node element, 
 std::optional<Identifier> identifier_by_path(FieldList& fields, xml::Node node, std::string_view path,
                                              std::string_view bt);
 
-// Appends one FieldRecord: label bt_label(bt), path the element's location, context a
-// copy of the list's current context.
-void record_field(FieldList& fields, std::string_view bt, std::string value, xml::Node element);
+// Calls read(n) for the lines n = 0 .. count - 1. The lines of one invoice are much
+// alike: after the first, the records get room for the others at its count (up to a
+// bound), so that the list of a large invoice is not copied over and over as it grows.
+template <class ReadLine>
+void read_lines(FieldList& fields, std::size_t count, ReadLine read) {
+  constexpr std::size_t kMaxReserved = std::size_t{1} << 20;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t before = fields.records.size();
+    read(n);
+    if (n == 0 && count > 1) {
+      const std::size_t per_line = fields.records.size() - before;
+      fields.records.reserve(fields.records.size() + std::min(per_line * (count - 1), kMaxReserved));
+    }
+  }
+}
+
+// Appends one FieldRecord: label bt_label(bt), path the element's location, context the
+// list's current context; the texts are kept in the list's store.
+void record_field(FieldList& fields, std::string_view bt, std::string_view value, xml::Node element);
 
 // The element's location: "/" and the steps from the root element down, each the
 // (prefixed) name and "[n]" when the parent has several children of that local name.

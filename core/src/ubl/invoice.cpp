@@ -100,6 +100,7 @@ Invoice map_invoice(const xml::XmlDocument& document, FormatInfo format) {
     extract_cii(root, fields, invoice);
   }
   invoice.fields = std::move(fields.records);
+  invoice.fieldTexts = std::move(fields.texts);
   // The mapping read the same identifiers again, for their field records.
   invoice.format = std::move(format);
   return invoice;

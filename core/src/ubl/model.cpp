@@ -1,9 +1,11 @@
-// The line tree's copy and destruction. Both walk the tree with a work list on the
-// heap, because a tree built from a hostile file can be far deeper than the stack.
+// The line tree's copy and destruction, and the field record's location. All walk with a
+// work list on the heap, because a tree built from a hostile file can be far deeper than
+// the stack.
 #include "ubl/model.hpp"
 
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace quorvel::ubl {
 
@@ -50,6 +52,19 @@ InvoiceLine::~InvoiceLine() {
     for (InvoiceLine& child : last.subLines) pending.push_back(std::move(child));
     last.subLines.clear();
   }
+}
+
+std::string FieldRecord::path() const {
+  std::vector<std::string_view> above;
+  for (const PathStep* at = parent; at != nullptr; at = at->parent) above.push_back(at->text);
+  std::string out;
+  for (auto it = above.rbegin(); it != above.rend(); ++it) out += *it;
+  return out += step;
+}
+
+bool FieldRecord::operator==(const FieldRecord& other) const {
+  return bt == other.bt && label == other.label && value == other.value && path() == other.path() &&
+         context == other.context;
 }
 
 }  // namespace quorvel::ubl

@@ -1,13 +1,18 @@
 // The invoice data model: a plain tree of records, lists and texts that the CII and UBL
 // mappings fill and every later step only reads. Values are the trimmed texts found in
 // the XML; an absent value is an empty optional. No behaviour lives here beyond the
-// line tree's special members, which must not recurse on the depth of the tree.
+// line tree's special members, which must not recurse on the depth of the tree, and the
+// field record's location joined from its steps.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "ubl/text_store.hpp"
 
 namespace quorvel::ubl {
 
@@ -213,15 +218,20 @@ struct InvoiceLine : InvoiceLineValues {
   ~InvoiceLine();
 };
 
-// One business-term value found in the XML, with the place where it stood.
+// One business-term value found in the XML, with the place where it stood. The texts are
+// views: into the invoice's fieldTexts, the label table or literals.
 struct FieldRecord {
-  std::string bt;     // "BT-10"; empty where a party role has no business term
-  std::string label;  // bt_label(bt)
-  std::string value;  // as recorded ("value  [scheme]" for identifiers with a scheme)
-  std::string path;   // element location with positions
-  OptText context;    // "Position <n>" / "Position <n>.<k>" inside lines
+  std::string_view bt;     // "BT-10"; empty where a party role has no business term
+  std::string_view label;  // bt_label(bt)
+  std::string_view value;  // as recorded ("value  [scheme]" for identifiers with a scheme)
+  // The element location with positions is the parent's location followed by `step`.
+  const PathStep* parent = nullptr;
+  std::string_view step;
+  std::optional<std::string_view> context;  // "Position <n>" / "Position <n>.<k>" inside lines
 
-  bool operator==(const FieldRecord&) const = default;
+  // The element location: "/" and the steps from the root element down.
+  std::string path() const;
+  bool operator==(const FieldRecord& other) const;
 };
 
 struct Invoice {
@@ -258,6 +268,8 @@ struct Invoice {
   std::vector<Attachment> attachments;     // BG-24
   std::vector<InvoiceLine> lines;          // BG-25, top-level lines
   std::vector<FieldRecord> fields;         // in the order recorded
+  // What the records of `fields` view; shared by copies of the invoice, never changed.
+  std::shared_ptr<const TextStore> fieldTexts;
   std::vector<std::string> parseWarnings;  // German sentences, in the order they arose
   // The decoded bytes of every embedded attachment that decoded, in the order of
   // `attachments`. Not written to JSON.

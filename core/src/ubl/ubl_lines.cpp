@@ -121,13 +121,13 @@ AllowanceCharge read_ubl_allowance_charge(xml::Node element, FieldList& fields, 
   return out;
 }
 
-InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context,
+InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, std::string_view context,
                           std::vector<std::string>& warnings) {
   const std::string_view sub_step = is_credit_note ? "cac:SubCreditNoteLine" : "cac:SubInvoiceLine";
   struct Pending {
     xml::Node element;
     InvoiceLine* target;
-    std::string context;
+    std::string_view context;  // kept in the list's texts
     std::size_t depth;  // 0 for the line itself
   };
   InvoiceLine top;
@@ -136,7 +136,7 @@ InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note
   std::vector<Pending> pending{{line, &top, context, 0}};
   bool cut = false;
   while (!pending.empty()) {
-    Pending at = std::move(pending.back());
+    const Pending at = pending.back();
     pending.pop_back();
     fields.context = at.context;
     read_line_values(at.element, fields, is_credit_note, *at.target);
@@ -151,7 +151,8 @@ InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note
     at.target->subLines.resize(subs.size());
     for (std::size_t k = subs.size(); k-- > 0;) {
       pending.push_back({subs[k], &at.target->subLines[k],
-                         quorvel::fill(messages::kSubLineContext, {at.context, std::to_string(k + 1)}), at.depth + 1});
+                         fields.texts->keep(quorvel::fill(messages::kSubLineContext, {at.context, std::to_string(k + 1)})),
+                         at.depth + 1});
     }
   }
   fields.context = context;

@@ -322,15 +322,14 @@ void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice) {
     read_rows(fields, *totals, invoice.totals, kMonetaryTotal);
   }
 
-  std::size_t number = 0;
   const std::vector<xml::Node> lines =
       children_by_step(root, is_credit_note ? "cac:CreditNoteLine" : "cac:InvoiceLine");
   invoice.lines.reserve(lines.size());  // a line is a large record: grow the list once
-  for (const xml::Node& line : lines) {
-    invoice.lines.push_back(read_ubl_line(line, fields, is_credit_note,
-                                          quorvel::fill(messages::kLineContext, {std::to_string(++number)}),
-                                          invoice.parseWarnings));
-  }
+  read_lines(fields, lines.size(), [&](std::size_t n) {
+    const std::string_view context =
+        fields.texts->keep(quorvel::fill(messages::kLineContext, {std::to_string(n + 1)}));
+    invoice.lines.push_back(read_ubl_line(lines[n], fields, is_credit_note, context, invoice.parseWarnings));
+  });
   fields.context.reset();
 }
 

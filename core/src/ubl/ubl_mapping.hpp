@@ -26,10 +26,11 @@ AllowanceCharge read_ubl_allowance_charge(xml::Node element, FieldList& fields, 
 // few levels.
 inline constexpr std::size_t kMaxSubLineDepth = 16;
 
-// Reads the line and its sub-lines (without recursion) with `context` as its context.
+// Reads the line and its sub-lines (without recursion) with `context`, a text kept in the
+// list's store, as its context.
 // When sub-lines lie below the depth bound, one warning naming the first line whose
 // sub-lines were left unread is appended to `warnings`.
-InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, const std::string& context,
+InvoiceLine read_ubl_line(xml::Node line, FieldList& fields, bool is_credit_note, std::string_view context,
                           std::vector<std::string>& warnings);
 
 }  // namespace quorvel::ubl

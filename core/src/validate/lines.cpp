@@ -34,7 +34,10 @@ struct LineRow {
 std::optional<std::string> fails_if(bool condition) { return condition ? std::optional<std::string>("") : std::nullopt; }
 
 std::optional<std::string> negative_number(const std::optional<std::string>& text) {
-  std::optional<Decimal> value = text ? parse_decimal(*text) : std::nullopt;
+  // A negative number is written with a minus sign; nearly every price has none and
+  // needs no reading.
+  if (!text || text->find('-') == std::string::npos) return std::nullopt;
+  std::optional<Decimal> value = parse_decimal(*text);
   if (!value || !value->is_negative()) return std::nullopt;
   return value->to_string();
 }
@@ -89,9 +92,12 @@ constexpr Rule kLineCalc{"warning", "LINE-CALC", "Rechenregeln", "BT-131",
 // and charges; none when a number is missing or unreadable, or when the arithmetic leaves the
 // range of the decimal type (then the check is skipped for this line).
 std::optional<Decimal> recomputed_net(const InvoiceLine& line, const Decimal& quantity, const Decimal& price) {
-  std::optional<Decimal> base = line.baseQuantity ? parse_decimal(*line.baseQuantity) : std::nullopt;
-  if (!base || base->is_zero()) base = *parse_decimal("1");
-  std::optional<Decimal> unit_price = price.checked_div(*base);
+  static const Decimal kOne = *parse_decimal("1");
+  const std::optional<Decimal> base = line.baseQuantity ? parse_decimal(*line.baseQuantity) : std::nullopt;
+  // Nearly every line has no base quantity or one of 1, and the exact division, the
+  // dearest step of all line checks, would give the price's own value.
+  std::optional<Decimal> unit_price =
+      !base || base->is_zero() || *base == kOne ? std::optional<Decimal>(price) : price.checked_div(*base);
   std::optional<Decimal> amount = unit_price ? unit_price->checked_mul(quantity) : std::nullopt;
   if (!amount) return std::nullopt;
   Decimal computed = round2(*amount);
