@@ -490,30 +490,42 @@ bool ebv_of(const Expr& e, EvalContext& cx);
 const ConstantValue* kept_value(const Expr& e, EvalContext& cx, Sequence& fresh);
 Sequence value_of(const ConstantValue& c);
 
-// Applies predicates in turn to a sequence whose items are in the order positions count.
-void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalContext& cx) {
+// The focus item for a member of a sequence being filtered: the item itself, or a node
+// made an item in `holder`.
+const Item& focus_item(const Item& i, Item&) { return i; }
+const Item& focus_item(const NodeRef& n, Item& holder) {
+  holder = Item::node(n);
+  return holder;
+}
+
+// Applies predicates in turn to the items from `first` on, which are in the order positions
+// count; the items that pass stay, in their order.
+template <class T>
+void apply_predicates(const std::vector<ExprPtr>& preds, std::vector<T>& items, std::size_t first, EvalContext& cx) {
   for (const ExprPtr& p : preds) {
+    const std::size_t n = items.size() - first;
     // a numeric literal predicate selects by position directly
     if (p->op == Op::literal && p->value.type() == AtomicType::integer) {
       const auto want = p->value.as_integer().to_int64();
-      if (want && *want >= 1 && static_cast<std::size_t>(*want) <= items.size()) {
-        Item keep = items[static_cast<std::size_t>(*want) - 1];
-        items.assign(1, std::move(keep));
+      if (want && *want >= 1 && static_cast<std::size_t>(*want) <= n) {
+        if (*want > 1) items[first] = std::move(items[first + static_cast<std::size_t>(*want) - 1]);
+        items.resize(first + 1);
       } else {
-        items.clear();
+        items.resize(first);
       }
       continue;
     }
-    Sequence kept;
     FocusScope focus(cx);
-    const std::size_t n = items.size();
+    std::size_t kept = first;
+    Item holder;
     for (std::size_t i = 0; i < n; ++i) {
-      const Sequence* known = p->by_name_only ? cx.name_values.find(cx.store, *p, items[i]) : nullptr;
+      const Item& item = focus_item(items[first + i], holder);
+      const Sequence* known = p->by_name_only ? cx.name_values.find(cx.store, *p, item) : nullptr;
       Sequence fresh;
       if (known == nullptr) {
-        focus.set(&items[i], i + 1, n);
+        focus.set(&item, i + 1, n);
         fresh = eval_guarded(*p, cx);
-        if (p->by_name_only) known = cx.name_values.keep(cx.store, *p, items[i], fresh);
+        if (p->by_name_only) known = cx.name_values.keep(cx.store, *p, item, fresh);
       }
       const Sequence& r = known != nullptr ? *known : fresh;
       bool keep;
@@ -528,26 +540,74 @@ void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalCo
       } else {
         keep = ebv(cx.store, r);
       }
-      if (keep) kept.push_back(items[i]);
+      if (keep) {
+        if (kept != first + i) items[kept] = std::move(items[first + i]);
+        ++kept;
+      }
     }
-    items = std::move(kept);
+    items.resize(kept);
+  }
+}
+
+// Node buffers of this thread that keep their capacity: each path evaluation takes one
+// (predicates run paths themselves, so several may be in use) and gives it back at its end.
+class ScratchNodes {
+ public:
+  ScratchNodes() {
+    if (!pool().empty()) {
+      nodes_ = std::move(pool().back());
+      pool().pop_back();
+    }
+  }
+  ~ScratchNodes() {
+    nodes_.clear();
+    pool().push_back(std::move(nodes_));
+  }
+  ScratchNodes(const ScratchNodes&) = delete;
+  ScratchNodes& operator=(const ScratchNodes&) = delete;
+  std::vector<NodeRef>& operator*() { return nodes_; }
+
+ private:
+  static std::vector<std::vector<NodeRef>>& pool() {
+    thread_local std::vector<std::vector<NodeRef>> buffers;
+    return buffers;
+  }
+  std::vector<NodeRef> nodes_;
+};
+
+Sequence items_of(const std::vector<NodeRef>& nodes) {
+  Sequence items;
+  items.reserve(nodes.size());
+  for (const NodeRef& n : nodes) items.push_back(Item::node(n));
+  return items;
+}
+
+// Appends the nodes of an axis step from one node, filtered by its predicates, in document
+// order. Errors get the step's position, as when it runs as an expression of its own.
+void step_nodes(const Expr& step, const NodeRef& from, EvalContext& cx, std::vector<NodeRef>& out) {
+  check_stack(cx);
+  try {
+    const std::size_t first = out.size();
+    axis_step(cx, from, step, out);
+    if (!step.preds.empty()) apply_predicates(step.preds, out, first, cx);
+    if (is_reverse(step.axis)) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+  } catch (XPathError& err) {
+    if (err.error.position == kNoPosition) err.error.position = step.pos;
+    throw;
   }
 }
 
 Sequence eval_step(const Expr& e, EvalContext& cx) {
   const Item& ci = context_item(cx);
   if (!ci.is_node()) raise("XPTY0020", "an axis step needs a node as context item", e.pos);
-  // the step's nodes are gathered in a buffer of this thread that keeps its capacity, and
-  // copied out before predicates (which may run steps themselves) are applied
-  thread_local std::vector<NodeRef> nodes;
-  nodes.clear();
-  axis_step(cx, ci.as_node(), e, nodes);
-  Sequence items;
-  items.reserve(nodes.size());
-  for (const NodeRef& n : nodes) items.push_back(Item::node(n));
-  if (!e.preds.empty()) apply_predicates(e.preds, items, cx);
-  if (is_reverse(e.axis)) std::reverse(items.begin(), items.end());
-  return items;
+  ScratchNodes nodes;
+  step_nodes(e, ci.as_node(), cx, *nodes);
+  return items_of(*nodes);
+}
+
+void sort_node_refs(std::vector<NodeRef>& nodes) {
+  if (!std::is_sorted(nodes.begin(), nodes.end())) std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
 }
 
 // E//@name, that is slash(slash(E, descendant-or-self::node()), attribute step): the
@@ -582,7 +642,7 @@ bool descendant_attributes(const Expr& e, EvalContext& cx, Sequence& out) {
       }
     }
   }
-  if (!step.preds.empty()) apply_predicates(step.preds, out, cx);
+  if (!step.preds.empty()) apply_predicates(step.preds, out, 0, cx);
   if (base.size() > 1) sort_nodes(out);
   return true;
 }
@@ -611,6 +671,17 @@ Sequence eval_slash(const Expr& e, EvalContext& cx) {
       if (n > 1) sort_nodes(out);
       return out;
     }
+  }
+  // E/step: the step's nodes from all of E's nodes gathered in one buffer, sorted once
+  if (right.op == Op::step && right.constant_slot < 0) {
+    ScratchNodes found;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!left[i].is_node()) raise("XPTY0019", "the left side of '/' must give nodes", e.pos);
+      focus.set(&left[i], i + 1, n);
+      step_nodes(right, left[i].as_node(), cx, *found);
+    }
+    if (n > 1) sort_node_refs(*found);
+    return items_of(*found);
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (!left[i].is_node()) raise("XPTY0019", "the left side of '/' must give nodes", e.pos);
@@ -1026,7 +1097,7 @@ Sequence eval_node(const Expr& e, EvalContext& cx) {
       return eval_step(e, cx);
     case Op::filter: {
       Sequence items = eval_guarded(*e.kids[0], cx);
-      apply_predicates(e.preds, items, cx);
+      apply_predicates(e.preds, items, 0, cx);
       return items;
     }
     case Op::simple_map: {
