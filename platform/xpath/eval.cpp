@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <unordered_map>
 
 #include "platform/xpath/atomic.hpp"
@@ -356,6 +357,19 @@ Sequence coerce(const EvalContext& cx, Sequence seq, const SequenceType& type, c
 
 namespace {
 
+// Runs f as the evaluation of e: with the stack check, and with e's position on an error
+// raised without one.
+template <class F>
+auto guarded(const Expr& e, EvalContext& cx, F f) {
+  check_stack(cx);
+  try {
+    return f();
+  } catch (XPathError& err) {
+    if (err.error.position == kNoPosition) err.error.position = e.pos;
+    throw;
+  }
+}
+
 // Appends the nodes of one axis step from n that pass the test, in axis order (reverse
 // axes nearest first).
 void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std::vector<NodeRef>& out) {
@@ -487,6 +501,7 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
 
 Sequence eval_guarded(const Expr& e, EvalContext& cx);
 bool ebv_of(const Expr& e, EvalContext& cx);
+std::optional<bool> boolean_value(const Expr& e, EvalContext& cx);
 const ConstantValue* kept_value(const Expr& e, EvalContext& cx, Sequence& fresh);
 Sequence value_of(const ConstantValue& c);
 
@@ -518,8 +533,19 @@ void apply_predicates(const std::vector<ExprPtr>& preds, std::vector<T>& items, 
     FocusScope focus(cx);
     std::size_t kept = first;
     Item holder;
+    // a comparison or connective gives a boolean, never a position
+    const bool booleans = !p->by_name_only && p->constant_slot < 0 &&
+                          (p->op == Op::general_cmp || p->op == Op::and_ || p->op == Op::or_);
     for (std::size_t i = 0; i < n; ++i) {
       const Item& item = focus_item(items[first + i], holder);
+      if (booleans) {
+        focus.set(&item, i + 1, n);
+        if (std::optional<bool> keep = boolean_value(*p, cx); keep.value()) {
+          if (kept != first + i) items[kept] = std::move(items[first + i]);
+          ++kept;
+        }
+        continue;
+      }
       const Sequence* known = p->by_name_only ? cx.name_values.find(cx.store, *p, item) : nullptr;
       Sequence fresh;
       if (known == nullptr) {
@@ -585,16 +611,12 @@ Sequence items_of(const std::vector<NodeRef>& nodes) {
 // Appends the nodes of an axis step from one node, filtered by its predicates, in document
 // order. Errors get the step's position, as when it runs as an expression of its own.
 void step_nodes(const Expr& step, const NodeRef& from, EvalContext& cx, std::vector<NodeRef>& out) {
-  check_stack(cx);
-  try {
+  guarded(step, cx, [&] {
     const std::size_t first = out.size();
     axis_step(cx, from, step, out);
     if (!step.preds.empty()) apply_predicates(step.preds, out, first, cx);
     if (is_reverse(step.axis)) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
-  } catch (XPathError& err) {
-    if (err.error.position == kNoPosition) err.error.position = step.pos;
-    throw;
-  }
+  });
 }
 
 Sequence eval_step(const Expr& e, EvalContext& cx) {
@@ -745,17 +767,34 @@ std::pair<Item, Item> general_operands(const Item& a, const Item& b) {
   return {a, b};
 }
 
-Sequence eval_general_cmp(const Expr& e, EvalContext& cx) {
-  const Sequence a = atomize(cx.store, eval_guarded(*e.kids[0], cx));
-  if (a.empty()) return {Item::boolean(false)};
-  const Sequence b = atomize(cx.store, eval_guarded(*e.kids[1], cx));
+// The atomized values of an operand: a literal's read in place, others atomized in the
+// sequence that `holder` keeps.
+std::span<const Item> operand_values(const Expr& k, EvalContext& cx, Sequence& holder) {
+  if (k.op == Op::literal && k.constant_slot < 0 && k.value.is_atomic()) return {&k.value, 1};
+  holder = eval_guarded(k, cx);
+  if (std::any_of(holder.begin(), holder.end(), [](const Item& i) { return i.is_function(); })) {
+    holder = atomize(cx.store, holder);
+  } else {
+    for (Item& i : holder) {
+      if (i.is_node()) i = atomize_item(cx.store, i);
+    }
+  }
+  return holder;
+}
+
+bool general_cmp_holds(const Expr& e, EvalContext& cx) {
+  Sequence left;
+  const std::span<const Item> a = operand_values(*e.kids[0], cx, left);
+  if (a.empty()) return false;
+  Sequence right;
+  const std::span<const Item> b = operand_values(*e.kids[1], cx, right);
   for (const Item& x : a) {
     for (const Item& y : b) {
       auto [l, r] = general_operands(x, y);
-      if (compare_values(l, r, e.cmp, cx.implicit_tz)) return {Item::boolean(true)};
+      if (compare_values(l, r, e.cmp, cx.implicit_tz)) return true;
     }
   }
-  return {Item::boolean(false)};
+  return false;
 }
 
 Sequence eval_value_cmp(const Expr& e, EvalContext& cx) {
@@ -860,17 +899,18 @@ Sequence eval_quantified(const Expr& e, EvalContext& cx) {
   return {Item::boolean(!some)};
 }
 
-// boolean(), not(), exists() and empty() of a document constant read its kept value
-// without copying it.
-std::optional<bool> test_of_constant(const Expr& e, EvalContext& cx) {
-  if (e.kids.size() != 1 || e.kids[0]->constant_slot < 0) return std::nullopt;
+// boolean() and not() are the effective boolean value of their argument, read without a
+// sequence made for it where ebv_of() can; exists() and empty() of a document constant read
+// its kept value without copying it.
+std::optional<bool> boolean_call(const Expr& e, EvalContext& cx) {
+  if (e.kids.size() != 1 || e.kids[0]->op == Op::placeholder) return std::nullopt;
   static const FunctionDef* const kBoolean = find_function(kFnNs, "boolean", 1);
   static const FunctionDef* const kNot = find_function(kFnNs, "not", 1);
   static const FunctionDef* const kExists = find_function(kFnNs, "exists", 1);
   static const FunctionDef* const kEmpty = find_function(kFnNs, "empty", 1);
   if (e.fn == kBoolean) return ebv_of(*e.kids[0], cx);
   if (e.fn == kNot) return !ebv_of(*e.kids[0], cx);
-  if (e.fn != kExists && e.fn != kEmpty) return std::nullopt;
+  if ((e.fn != kExists && e.fn != kEmpty) || e.kids[0]->constant_slot < 0) return std::nullopt;
   Sequence fresh;
   const ConstantValue* c = kept_value(*e.kids[0], cx, fresh);
   const bool any = c == nullptr ? !fresh.empty() : c->nodes_only ? !c->nodes.empty() : !c->items.empty();
@@ -878,7 +918,7 @@ std::optional<bool> test_of_constant(const Expr& e, EvalContext& cx) {
 }
 
 Sequence eval_call(const Expr& e, EvalContext& cx) {
-  if (std::optional<bool> b = test_of_constant(e, cx)) return {Item::boolean(*b)};
+  if (std::optional<bool> b = boolean_call(e, cx)) return {Item::boolean(*b)};
   const bool partial = std::any_of(e.kids.begin(), e.kids.end(),
                                    [](const ExprPtr& k) { return k->op == Op::placeholder; });
   std::vector<Sequence> args;
@@ -971,6 +1011,29 @@ Sequence eval_fn_ref(const Expr& e, EvalContext& cx) {
 }
 
 Sequence eval_node(const Expr& e, EvalContext& cx);
+
+// The value of a comparison or connective as a bool, evaluated as eval() would; nullopt for
+// other expressions.
+std::optional<bool> boolean_value(const Expr& e, EvalContext& cx) {
+  switch (e.op) {
+    case Op::general_cmp:
+      return guarded(e, cx, [&] { return general_cmp_holds(e, cx); });
+    case Op::and_:
+    case Op::or_: {
+      const bool is_and = e.op == Op::and_;
+      return guarded(e, cx, [&] {
+        for (const ExprPtr& k : e.kids) {
+          if (ebv_of(*k, cx) != is_and) return !is_and;
+        }
+        return is_and;
+      });
+    }
+    case Op::call:
+      return guarded(e, cx, [&] { return boolean_call(e, cx); });
+    default:
+      return std::nullopt;
+  }
+}
 
 // The value of a document constant for the document in focus, computed on its first use
 // there. nullptr when the value holds function items, which are never kept: then `fresh`
@@ -1132,21 +1195,14 @@ Sequence eval_node(const Expr& e, EvalContext& cx) {
       return {Item::string(std::move(out))};
     }
     case Op::general_cmp:
-      return eval_general_cmp(e, cx);
+      return {Item::boolean(general_cmp_holds(e, cx))};
     case Op::value_cmp:
       return eval_value_cmp(e, cx);
     case Op::node_cmp:
       return eval_node_cmp(e, cx);
     case Op::and_:
-      for (const ExprPtr& k : e.kids) {
-        if (!ebv_of(*k, cx)) return {Item::boolean(false)};
-      }
-      return {Item::boolean(true)};
     case Op::or_:
-      for (const ExprPtr& k : e.kids) {
-        if (ebv_of(*k, cx)) return {Item::boolean(true)};
-      }
-      return {Item::boolean(false)};
+      return {Item::boolean(*boolean_value(e, cx))};
     case Op::if_:
       return eval_guarded(ebv_of(*e.kids[0], cx) ? *e.kids[1] : *e.kids[2], cx);
     case Op::for_: {
@@ -1204,18 +1260,16 @@ Sequence eval_guarded(const Expr& e, EvalContext& cx) { return eval(e, cx); }
 
 // Kept value with the stack check and error position of eval().
 const ConstantValue* kept_value(const Expr& e, EvalContext& cx, Sequence& fresh) {
-  check_stack(cx);
-  try {
-    return kept_value_unguarded(e, cx, fresh);
-  } catch (XPathError& err) {
-    if (err.error.position == kNoPosition) err.error.position = e.pos;
-    throw;
-  }
+  return guarded(e, cx, [&] { return kept_value_unguarded(e, cx, fresh); });
 }
 
-// The effective boolean value of a subexpression; a document constant's from its kept value.
+// The effective boolean value of a subexpression; a document constant's from its kept value,
+// a comparison's or a connective's without a sequence made for it.
 bool ebv_of(const Expr& e, EvalContext& cx) {
-  if (e.constant_slot < 0) return ebv(cx.store, eval(e, cx));
+  if (e.constant_slot < 0) {
+    if (std::optional<bool> b = boolean_value(e, cx)) return *b;
+    return ebv(cx.store, eval(e, cx));
+  }
   Sequence fresh;
   const ConstantValue* c = kept_value(e, cx, fresh);
   if (c == nullptr) return ebv(cx.store, fresh);
@@ -1225,18 +1279,14 @@ bool ebv_of(const Expr& e, EvalContext& cx) {
 }  // namespace
 
 Sequence eval(const Expr& e, EvalContext& cx) {
-  check_stack(cx);
-  try {
+  return guarded(e, cx, [&] {
     if (e.constant_slot >= 0) {
       Sequence fresh;
       const ConstantValue* c = kept_value_unguarded(e, cx, fresh);
       return c == nullptr ? fresh : value_of(*c);
     }
     return eval_node(e, cx);
-  } catch (XPathError& err) {
-    if (err.error.position == kNoPosition) err.error.position = e.pos;
-    throw;
-  }
+  });
 }
 
 Sequence call_function(EvalContext& cx, const FunctionItem& f, std::vector<Sequence> args,
