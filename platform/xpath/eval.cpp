@@ -1266,6 +1266,11 @@ const ConstantValue* kept_value(const Expr& e, EvalContext& cx, Sequence& fresh)
 // The effective boolean value of a subexpression; a document constant's from its kept value,
 // a comparison's or a connective's without a sequence made for it.
 bool ebv_of(const Expr& e, EvalContext& cx) {
+  if (e.by_name_only && cx.item != nullptr && cx.item->is_node()) {
+    const Sequence* known = cx.name_values.find(cx.store, e, *cx.item);
+    if (known == nullptr) known = cx.name_values.keep(cx.store, e, *cx.item, eval(e, cx));
+    return ebv(cx.store, *known);
+  }
   if (e.constant_slot < 0) {
     if (std::optional<bool> b = boolean_value(e, cx)) return *b;
     return ebv(cx.store, eval(e, cx));
