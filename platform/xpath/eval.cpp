@@ -709,9 +709,11 @@ Sequence eval_slash(const Expr& e, EvalContext& cx) {
     if (!left[i].is_node()) raise("XPTY0019", "the left side of '/' must give nodes", e.pos);
     focus.set(&left[i], i + 1, n);
     Sequence r = eval_guarded(right, cx);
-    for (Item& it : r) {
-      (it.is_node() ? nodes : atomics) = true;
-      out.push_back(std::move(it));
+    for (const Item& it : r) (it.is_node() ? nodes : atomics) = true;
+    if (n == 1) {
+      out = std::move(r);
+    } else {
+      out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
     }
   }
   if (nodes && atomics) raise("XPTY0018", "a path step gives both nodes and other items", e.pos);

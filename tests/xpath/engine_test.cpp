@@ -79,6 +79,10 @@ TEST_F(Engine, EvaluatesExpressions) {
        "true|a|a b|a b|a b"},
       {"//cac:InvoiceLine[normalize-space(upper-case(cbc:LineExtensionAmount/@currencyID)) = 'EUR']/cbc:ID",
        "1|2"},
+      {"contains(//cbc:Note, 'a  b'), starts-with(//cbc:Note, '  a'), ends-with(//cbc:Note, 'b '), contains('', ''), "
+       "contains(' EUR USD ', concat(' ', (//@currencyID)[3], ' ')), substring-after((//cbc:ID)[1], '-'), "
+       "substring-before('a-b-c', '-c'), substring-after('abc', 'x')",
+       "true|true|true|true|true|1|a-b|"},
       {"xs:decimal('1.50') * 2", "3"},
       {"10 div 4", "2.5"},
       {"1 div 3", "0.333333333333333333"},

@@ -36,6 +36,11 @@ std::optional<std::string> opt_string(const EvalContext& cx, const Sequence& arg
   return std::string(v->as_string());
 }
 
+Item string_item_or_empty(const EvalContext& cx, const Sequence& arg) {
+  std::optional<Item> v = opt_string_item(cx, arg);
+  return v ? std::move(*v) : Item::text_view({}, AtomicType::string);
+}
+
 std::string string_or_empty(const EvalContext& cx, const Sequence& arg) {
   auto s = opt_string(cx, arg);
   return s ? std::move(*s) : std::string();

@@ -23,6 +23,8 @@ std::optional<std::string> opt_string(const EvalContext& cx, const Sequence& arg
 std::optional<Item> opt_string_item(const EvalContext& cx, const Sequence& arg);
 // xs:string? with empty as "".
 std::string string_or_empty(const EvalContext& cx, const Sequence& arg);
+// The same as an item holding the text without a copy.
+Item string_item_or_empty(const EvalContext& cx, const Sequence& arg);
 // xs:string (exactly one)
 std::string required_string(const EvalContext& cx, const Sequence& arg);
 // xs:numeric? : untypedAtomic becomes xs:double.

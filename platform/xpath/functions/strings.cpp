@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/text/unicode.hpp"
 #include "platform/text/utf8.hpp"
@@ -117,31 +118,43 @@ Sequence f_substring(EvalContext& cx, std::vector<Sequence>& a) {
   return string(from_code_points(out));
 }
 
-Sequence f_contains(EvalContext& cx, std::vector<Sequence>& a) {
+// Where t first occurs in s, or npos: memmem searches a long text (a list of codes) far
+// faster than comparing at every occurrence of t's first byte.
+std::size_t find_text(std::string_view s, std::string_view t) {
+  if (t.empty()) return 0;
+  const void* at = memmem(s.data(), s.size(), t.data(), t.size());
+  return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(at) - s.data());
+}
+
+// The texts of the first two arguments, read in place, after the collation is checked.
+std::pair<Item, Item> two_texts(EvalContext& cx, std::vector<Sequence>& a) {
   if (a.size() > 2) check_collation(cx, a[2]);
-  return boolean(string_or_empty(cx, a[0]).find(string_or_empty(cx, a[1])) != std::string::npos);
+  Item s = string_item_or_empty(cx, a[0]);
+  return {std::move(s), string_item_or_empty(cx, a[1])};
+}
+
+Sequence f_contains(EvalContext& cx, std::vector<Sequence>& a) {
+  const auto [s, t] = two_texts(cx, a);
+  return boolean(find_text(s.as_string(), t.as_string()) != std::string_view::npos);
 }
 Sequence f_starts_with(EvalContext& cx, std::vector<Sequence>& a) {
-  if (a.size() > 2) check_collation(cx, a[2]);
-  return boolean(string_or_empty(cx, a[0]).starts_with(string_or_empty(cx, a[1])));
+  const auto [s, t] = two_texts(cx, a);
+  return boolean(s.as_string().starts_with(t.as_string()));
 }
 Sequence f_ends_with(EvalContext& cx, std::vector<Sequence>& a) {
-  if (a.size() > 2) check_collation(cx, a[2]);
-  return boolean(string_or_empty(cx, a[0]).ends_with(string_or_empty(cx, a[1])));
+  const auto [s, t] = two_texts(cx, a);
+  return boolean(s.as_string().ends_with(t.as_string()));
 }
 Sequence f_substring_before(EvalContext& cx, std::vector<Sequence>& a) {
-  if (a.size() > 2) check_collation(cx, a[2]);
-  const std::string s = string_or_empty(cx, a[0]);
-  const std::string t = string_or_empty(cx, a[1]);
-  const std::size_t at = s.find(t);
-  return string(at == std::string::npos ? "" : s.substr(0, at));
+  const auto [s, t] = two_texts(cx, a);
+  const std::size_t at = find_text(s.as_string(), t.as_string());
+  return string(std::string(at == std::string_view::npos ? std::string_view() : s.as_string().substr(0, at)));
 }
 Sequence f_substring_after(EvalContext& cx, std::vector<Sequence>& a) {
-  if (a.size() > 2) check_collation(cx, a[2]);
-  const std::string s = string_or_empty(cx, a[0]);
-  const std::string t = string_or_empty(cx, a[1]);
-  const std::size_t at = s.find(t);
-  return string(at == std::string::npos ? "" : s.substr(at + t.size()));
+  const auto [s, t] = two_texts(cx, a);
+  const std::size_t at = find_text(s.as_string(), t.as_string());
+  return string(std::string(at == std::string_view::npos ? std::string_view()
+                                                         : s.as_string().substr(at + t.as_string().size())));
 }
 
 Sequence f_translate(EvalContext& cx, std::vector<Sequence>& a) {
