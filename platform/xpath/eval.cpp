@@ -575,31 +575,34 @@ void apply_predicates(const std::vector<ExprPtr>& preds, std::vector<T>& items, 
   }
 }
 
-// Node buffers of this thread that keep their capacity: each path evaluation takes one
-// (predicates run paths themselves, so several may be in use) and gives it back at its end.
-class ScratchNodes {
+// Buffers of this thread that keep their capacity: each evaluation that needs one takes it
+// (predicates and arguments run evaluations themselves, so several may be in use) and gives
+// it back, emptied, at its end.
+template <class T>
+class Scratch {
  public:
-  ScratchNodes() {
+  Scratch() {
     if (!pool().empty()) {
-      nodes_ = std::move(pool().back());
+      buffer_ = std::move(pool().back());
       pool().pop_back();
     }
   }
-  ~ScratchNodes() {
-    nodes_.clear();
-    pool().push_back(std::move(nodes_));
+  ~Scratch() {
+    buffer_.clear();
+    pool().push_back(std::move(buffer_));
   }
-  ScratchNodes(const ScratchNodes&) = delete;
-  ScratchNodes& operator=(const ScratchNodes&) = delete;
-  std::vector<NodeRef>& operator*() { return nodes_; }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<T>& operator*() { return buffer_; }
 
  private:
-  static std::vector<std::vector<NodeRef>>& pool() {
-    thread_local std::vector<std::vector<NodeRef>> buffers;
+  static std::vector<std::vector<T>>& pool() {
+    thread_local std::vector<std::vector<T>> buffers;
     return buffers;
   }
-  std::vector<NodeRef> nodes_;
+  std::vector<T> buffer_;
 };
+using ScratchNodes = Scratch<NodeRef>;
 
 Sequence items_of(const std::vector<NodeRef>& nodes) {
   Sequence items;
@@ -923,8 +926,8 @@ Sequence eval_call(const Expr& e, EvalContext& cx) {
   if (std::optional<bool> b = boolean_call(e, cx)) return {Item::boolean(*b)};
   const bool partial = std::any_of(e.kids.begin(), e.kids.end(),
                                    [](const ExprPtr& k) { return k->op == Op::placeholder; });
-  std::vector<Sequence> args;
-  args.reserve(e.kids.size());
+  Scratch<Sequence> scratch;
+  std::vector<Sequence>& args = *scratch;
   for (const ExprPtr& k : e.kids) args.push_back(k->op == Op::placeholder ? Sequence{} : eval_guarded(*k, cx));
   if (partial) {
     FunctionItem target;
