@@ -397,10 +397,13 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
       if (by_name) {
         // Few elements of that name below the node: find the children among them instead of
         // walking what may be thousands of siblings (a path from the root under many lines).
+        constexpr std::ptrdiff_t kFew = 16;
         const std::vector<NodeId>& named = cx.store.elements_by_local_name(doc, match.local);
         const auto lo = std::upper_bound(named.begin(), named.end(), node);
-        const auto hi = std::lower_bound(lo, named.end(), d.subtree_end(node));
-        if (hi - lo <= 16) {
+        const NodeId end = d.subtree_end(node);
+        auto hi = lo;
+        while (hi != named.end() && *hi < end && hi - lo <= kFew) ++hi;
+        if (hi - lo <= kFew) {
           for (auto it = lo; it != hi; ++it) {
             if (d.parent(*it) == node && (match.any_ns || d.namespace_id(*it) == match.ns)) {
               out.push_back({doc, *it, 0});
