@@ -775,10 +775,15 @@ std::pair<Item, Item> general_operands(const Item& a, const Item& b) {
   return {a, b};
 }
 
-// The atomized values of an operand: a literal's read in place, others atomized in the
-// sequence that `holder` keeps.
+// The atomized values of an operand: a literal's and a variable's atomic values read in
+// place (no evaluation rebinds a variable in scope), others atomized in the sequence that
+// `holder` keeps.
 std::span<const Item> operand_values(const Expr& k, EvalContext& cx, Sequence& holder) {
-  if (k.op == Op::literal && k.constant_slot < 0 && k.value.is_atomic()) return {&k.value, 1};
+  if (k.constant_slot < 0 && k.op == Op::literal && k.value.is_atomic()) return {&k.value, 1};
+  if (k.constant_slot < 0 && k.op == Op::var) {
+    const Sequence& value = (*cx.frame)[static_cast<std::size_t>(k.slot)];
+    if (std::all_of(value.begin(), value.end(), [](const Item& i) { return i.is_atomic(); })) return value;
+  }
   holder = eval_guarded(k, cx);
   if (std::any_of(holder.begin(), holder.end(), [](const Item& i) { return i.is_function(); })) {
     holder = atomize(cx.store, holder);

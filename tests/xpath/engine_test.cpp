@@ -79,6 +79,10 @@ TEST_F(Engine, EvaluatesExpressions) {
        "true|a|a b|a b|a b"},
       {"//cac:InvoiceLine[normalize-space(upper-case(cbc:LineExtensionAmount/@currencyID)) = 'EUR']/cbc:ID",
        "1|2"},
+      // comparisons with variables of atomic values and of nodes
+      {"(for $i in (1, 2) return $i = (1, 3)), (let $v := //cbc:ID return ($v = '2', $v = 'R-2')), "
+       "some $x in //cbc:LineExtensionAmount/xs:decimal(.) satisfies $x > 10",
+       "true|false|true|false|true"},
       {"contains(//cbc:Note, 'a  b'), starts-with(//cbc:Note, '  a'), ends-with(//cbc:Note, 'b '), contains('', ''), "
        "contains(' EUR USD ', concat(' ', (//@currencyID)[3], ' ')), substring-after((//cbc:ID)[1], '-'), "
        "substring-before('a-b-c', '-c'), substring-after('abc', 'x')",
