@@ -83,10 +83,10 @@ TEST_F(Engine, EvaluatesExpressions) {
       {"(for $i in (1, 2) return $i = (1, 3)), (let $v := //cbc:ID return ($v = '2', $v = 'R-2')), "
        "some $x in //cbc:LineExtensionAmount/xs:decimal(.) satisfies $x > 10",
        "true|false|true|false|true"},
-      {"contains(//cbc:Note, 'a  b'), starts-with(//cbc:Note, '  a'), ends-with(//cbc:Note, 'b '), contains('', ''), "
+      {"contains(//cbc:Note, 'a  b'), starts-with(//cbc:Note, '  a'), ends-with(//cbc:Note, 'b '), contains('', ''), contains('', 'a'), "
        "contains(' EUR USD ', concat(' ', (//@currencyID)[3], ' ')), substring-after((//cbc:ID)[1], '-'), "
        "substring-before('a-b-c', '-c'), substring-after('abc', 'x')",
-       "true|true|true|true|true|1|a-b|"},
+       "true|true|true|true|false|true|1|a-b|"},
       {"xs:decimal('1.50') * 2", "3"},
       {"10 div 4", "2.5"},
       {"1 div 3", "0.333333333333333333"},

@@ -122,6 +122,8 @@ Sequence f_substring(EvalContext& cx, std::vector<Sequence>& a) {
 // faster than comparing at every occurrence of t's first byte.
 std::size_t find_text(std::string_view s, std::string_view t) {
   if (t.empty()) return 0;
+  // an empty text may have no data at all, which memmem must not be given
+  if (s.size() < t.size()) return std::string_view::npos;
   const void* at = memmem(s.data(), s.size(), t.data(), t.size());
   return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(at) - s.data());
 }
