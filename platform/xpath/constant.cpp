@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/xpath/atomic.hpp"
 #include "platform/xpath/compiler.hpp"
 #include "platform/xpath/functions.hpp"
 
@@ -49,6 +50,43 @@ bool varies_between_runs(const FunctionDef& f) {
   return f.ns == kFnNs && (f.local.starts_with("current-") || f.local == "trace" || f.local == "function-lookup");
 }
 
+bool same_test(const ItemTest& a, const ItemTest& b) {
+  return a.kind == b.kind && a.atomic == b.atomic && a.has_name == b.has_name && a.schema_test == b.schema_test &&
+         a.local == b.local && a.ns == b.ns && a.pi_target == b.pi_target && a.lexical_name == b.lexical_name &&
+         !a.document_element && !b.document_element && a.params.empty() && b.params.empty() && !a.result &&
+         !b.result;
+}
+
+bool same_type(const SequenceType& a, const SequenceType& b) {
+  return a.empty == b.empty && a.occurrence == b.occurrence && same_test(a.item, b.item);
+}
+
+bool same_literal(const Item& a, const Item& b) {
+  return a.is_atomic() && b.is_atomic() && a.type() == b.type() && atomic_string(a) == atomic_string(b);
+}
+
+bool same_exprs(const std::vector<ExprPtr>& a, const std::vector<ExprPtr>& b);
+
+// Whether two resolved subexpressions are written alike, and so have the same value in the
+// same document; anything not compared here (function expressions, typed function tests)
+// counts as different.
+bool same_expr(const Expr& a, const Expr& b) {
+  return a.op == b.op && a.slot == b.slot && a.arith == b.arith && a.cmp == b.cmp && a.axis == b.axis &&
+         a.any_local == b.any_local && a.any_ns == b.any_ns && a.fn == b.fn && a.arity == b.arity &&
+         a.needs_focus_positional == b.needs_focus_positional && a.by_name_only == b.by_name_only &&
+         !a.function && !b.function && (a.op != Op::literal || same_literal(a.value, b.value)) &&
+         same_test(a.test, b.test) && same_type(a.type, b.type) && same_exprs(a.kids, b.kids) &&
+         same_exprs(a.preds, b.preds);
+}
+
+bool same_exprs(const std::vector<ExprPtr>& a, const std::vector<ExprPtr>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!same_expr(*a[i], *b[i])) return false;
+  }
+  return true;
+}
+
 class Marker {
  public:
   explicit Marker(CompiledQuery& q) : q_(q), let_constant_(static_cast<std::size_t>(std::max(q.frame_size, 1))) {}
@@ -59,8 +97,18 @@ class Marker {
   }
 
  private:
+  // A constant written twice in the query (a path tested with exists() and with not())
+  // shares one kept value.
   void mark(Expr& e) {
-    if (worth_keeping(e)) e.constant_slot = next_++;
+    if (!worth_keeping(e)) return;
+    for (const Expr* m : marked_) {
+      if (same_expr(*m, e)) {
+        e.constant_slot = m->constant_slot;
+        return;
+      }
+    }
+    e.constant_slot = next_++;
+    marked_.push_back(&e);
   }
 
   // Visits a child and notes it when it is constant: if its parent is not, the child is an
@@ -149,6 +197,7 @@ class Marker {
 
   CompiledQuery& q_;
   std::vector<bool> let_constant_;
+  std::vector<const Expr*> marked_;
   int next_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <unordered_map>
 
 #include "platform/xpath/atomic.hpp"
@@ -356,6 +357,19 @@ Sequence coerce(const EvalContext& cx, Sequence seq, const SequenceType& type, c
 
 namespace {
 
+// Runs f as the evaluation of e: with the stack check, and with e's position on an error
+// raised without one.
+template <class F>
+auto guarded(const Expr& e, EvalContext& cx, F f) {
+  check_stack(cx);
+  try {
+    return f();
+  } catch (XPathError& err) {
+    if (err.error.position == kNoPosition) err.error.position = e.pos;
+    throw;
+  }
+}
+
 // Appends the nodes of one axis step from n that pass the test, in axis order (reverse
 // axes nearest first).
 void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std::vector<NodeRef>& out) {
@@ -383,10 +397,13 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
       if (by_name) {
         // Few elements of that name below the node: find the children among them instead of
         // walking what may be thousands of siblings (a path from the root under many lines).
+        constexpr std::ptrdiff_t kFew = 16;
         const std::vector<NodeId>& named = cx.store.elements_by_local_name(doc, match.local);
         const auto lo = std::upper_bound(named.begin(), named.end(), node);
-        const auto hi = std::lower_bound(lo, named.end(), d.subtree_end(node));
-        if (hi - lo <= 16) {
+        const NodeId end = d.subtree_end(node);
+        auto hi = lo;
+        while (hi != named.end() && *hi < end && hi - lo <= kFew) ++hi;
+        if (hi - lo <= kFew) {
           for (auto it = lo; it != hi; ++it) {
             if (d.parent(*it) == node && (match.any_ns || d.namespace_id(*it) == match.ns)) {
               out.push_back({doc, *it, 0});
@@ -487,33 +504,57 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
 
 Sequence eval_guarded(const Expr& e, EvalContext& cx);
 bool ebv_of(const Expr& e, EvalContext& cx);
+std::optional<bool> boolean_value(const Expr& e, EvalContext& cx);
 const ConstantValue* kept_value(const Expr& e, EvalContext& cx, Sequence& fresh);
 Sequence value_of(const ConstantValue& c);
 
-// Applies predicates in turn to a sequence whose items are in the order positions count.
-void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalContext& cx) {
+// The focus item for a member of a sequence being filtered: the item itself, or a node
+// made an item in `holder`.
+const Item& focus_item(const Item& i, Item&) { return i; }
+const Item& focus_item(const NodeRef& n, Item& holder) {
+  holder = Item::node(n);
+  return holder;
+}
+
+// Applies predicates in turn to the items from `first` on, which are in the order positions
+// count; the items that pass stay, in their order.
+template <class T>
+void apply_predicates(const std::vector<ExprPtr>& preds, std::vector<T>& items, std::size_t first, EvalContext& cx) {
   for (const ExprPtr& p : preds) {
+    const std::size_t n = items.size() - first;
     // a numeric literal predicate selects by position directly
     if (p->op == Op::literal && p->value.type() == AtomicType::integer) {
       const auto want = p->value.as_integer().to_int64();
-      if (want && *want >= 1 && static_cast<std::size_t>(*want) <= items.size()) {
-        Item keep = items[static_cast<std::size_t>(*want) - 1];
-        items.assign(1, std::move(keep));
+      if (want && *want >= 1 && static_cast<std::size_t>(*want) <= n) {
+        if (*want > 1) items[first] = std::move(items[first + static_cast<std::size_t>(*want) - 1]);
+        items.resize(first + 1);
       } else {
-        items.clear();
+        items.resize(first);
       }
       continue;
     }
-    Sequence kept;
     FocusScope focus(cx);
-    const std::size_t n = items.size();
+    std::size_t kept = first;
+    Item holder;
+    // a comparison or connective gives a boolean, never a position
+    const bool booleans = !p->by_name_only && p->constant_slot < 0 &&
+                          (p->op == Op::general_cmp || p->op == Op::and_ || p->op == Op::or_);
     for (std::size_t i = 0; i < n; ++i) {
-      const Sequence* known = p->by_name_only ? cx.name_values.find(cx.store, *p, items[i]) : nullptr;
+      const Item& item = focus_item(items[first + i], holder);
+      if (booleans) {
+        focus.set(&item, i + 1, n);
+        if (std::optional<bool> keep = boolean_value(*p, cx); keep.value()) {
+          if (kept != first + i) items[kept] = std::move(items[first + i]);
+          ++kept;
+        }
+        continue;
+      }
+      const Sequence* known = p->by_name_only ? cx.name_values.find(cx.store, *p, item) : nullptr;
       Sequence fresh;
       if (known == nullptr) {
-        focus.set(&items[i], i + 1, n);
+        focus.set(&item, i + 1, n);
         fresh = eval_guarded(*p, cx);
-        if (p->by_name_only) known = cx.name_values.keep(cx.store, *p, items[i], fresh);
+        if (p->by_name_only) known = cx.name_values.keep(cx.store, *p, item, fresh);
       }
       const Sequence& r = known != nullptr ? *known : fresh;
       bool keep;
@@ -528,26 +569,73 @@ void apply_predicates(const std::vector<ExprPtr>& preds, Sequence& items, EvalCo
       } else {
         keep = ebv(cx.store, r);
       }
-      if (keep) kept.push_back(items[i]);
+      if (keep) {
+        if (kept != first + i) items[kept] = std::move(items[first + i]);
+        ++kept;
+      }
     }
-    items = std::move(kept);
+    items.resize(kept);
   }
+}
+
+// Buffers of this thread that keep their capacity: each evaluation that needs one takes it
+// (predicates and arguments run evaluations themselves, so several may be in use) and gives
+// it back, emptied, at its end.
+template <class T>
+class Scratch {
+ public:
+  Scratch() {
+    if (!pool().empty()) {
+      buffer_ = std::move(pool().back());
+      pool().pop_back();
+    }
+  }
+  ~Scratch() {
+    buffer_.clear();
+    pool().push_back(std::move(buffer_));
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<T>& operator*() { return buffer_; }
+
+ private:
+  static std::vector<std::vector<T>>& pool() {
+    thread_local std::vector<std::vector<T>> buffers;
+    return buffers;
+  }
+  std::vector<T> buffer_;
+};
+using ScratchNodes = Scratch<NodeRef>;
+
+Sequence items_of(const std::vector<NodeRef>& nodes) {
+  Sequence items;
+  items.reserve(nodes.size());
+  for (const NodeRef& n : nodes) items.push_back(Item::node(n));
+  return items;
+}
+
+// Appends the nodes of an axis step from one node, filtered by its predicates, in document
+// order. Errors get the step's position, as when it runs as an expression of its own.
+void step_nodes(const Expr& step, const NodeRef& from, EvalContext& cx, std::vector<NodeRef>& out) {
+  guarded(step, cx, [&] {
+    const std::size_t first = out.size();
+    axis_step(cx, from, step, out);
+    if (!step.preds.empty()) apply_predicates(step.preds, out, first, cx);
+    if (is_reverse(step.axis)) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+  });
 }
 
 Sequence eval_step(const Expr& e, EvalContext& cx) {
   const Item& ci = context_item(cx);
   if (!ci.is_node()) raise("XPTY0020", "an axis step needs a node as context item", e.pos);
-  // the step's nodes are gathered in a buffer of this thread that keeps its capacity, and
-  // copied out before predicates (which may run steps themselves) are applied
-  thread_local std::vector<NodeRef> nodes;
-  nodes.clear();
-  axis_step(cx, ci.as_node(), e, nodes);
-  Sequence items;
-  items.reserve(nodes.size());
-  for (const NodeRef& n : nodes) items.push_back(Item::node(n));
-  if (!e.preds.empty()) apply_predicates(e.preds, items, cx);
-  if (is_reverse(e.axis)) std::reverse(items.begin(), items.end());
-  return items;
+  ScratchNodes nodes;
+  step_nodes(e, ci.as_node(), cx, *nodes);
+  return items_of(*nodes);
+}
+
+void sort_node_refs(std::vector<NodeRef>& nodes) {
+  if (!std::is_sorted(nodes.begin(), nodes.end())) std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
 }
 
 // E//@name, that is slash(slash(E, descendant-or-self::node()), attribute step): the
@@ -582,7 +670,7 @@ bool descendant_attributes(const Expr& e, EvalContext& cx, Sequence& out) {
       }
     }
   }
-  if (!step.preds.empty()) apply_predicates(step.preds, out, cx);
+  if (!step.preds.empty()) apply_predicates(step.preds, out, 0, cx);
   if (base.size() > 1) sort_nodes(out);
   return true;
 }
@@ -612,13 +700,26 @@ Sequence eval_slash(const Expr& e, EvalContext& cx) {
       return out;
     }
   }
+  // E/step: the step's nodes from all of E's nodes gathered in one buffer, sorted once
+  if (right.op == Op::step && right.constant_slot < 0) {
+    ScratchNodes found;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!left[i].is_node()) raise("XPTY0019", "the left side of '/' must give nodes", e.pos);
+      focus.set(&left[i], i + 1, n);
+      step_nodes(right, left[i].as_node(), cx, *found);
+    }
+    if (n > 1) sort_node_refs(*found);
+    return items_of(*found);
+  }
   for (std::size_t i = 0; i < n; ++i) {
     if (!left[i].is_node()) raise("XPTY0019", "the left side of '/' must give nodes", e.pos);
     focus.set(&left[i], i + 1, n);
     Sequence r = eval_guarded(right, cx);
-    for (Item& it : r) {
-      (it.is_node() ? nodes : atomics) = true;
-      out.push_back(std::move(it));
+    for (const Item& it : r) (it.is_node() ? nodes : atomics) = true;
+    if (n == 1) {
+      out = std::move(r);
+    } else {
+      out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
     }
   }
   if (nodes && atomics) raise("XPTY0018", "a path step gives both nodes and other items", e.pos);
@@ -674,17 +775,39 @@ std::pair<Item, Item> general_operands(const Item& a, const Item& b) {
   return {a, b};
 }
 
-Sequence eval_general_cmp(const Expr& e, EvalContext& cx) {
-  const Sequence a = atomize(cx.store, eval_guarded(*e.kids[0], cx));
-  if (a.empty()) return {Item::boolean(false)};
-  const Sequence b = atomize(cx.store, eval_guarded(*e.kids[1], cx));
+// The atomized values of an operand: a literal's and a variable's atomic values read in
+// place (no evaluation rebinds a variable in scope), others atomized in the sequence that
+// `holder` keeps.
+std::span<const Item> operand_values(const Expr& k, EvalContext& cx, Sequence& holder) {
+  if (k.constant_slot < 0 && k.op == Op::literal && k.value.is_atomic()) return {&k.value, 1};
+  if (k.constant_slot < 0 && k.op == Op::var) {
+    const Sequence& value = (*cx.frame)[static_cast<std::size_t>(k.slot)];
+    if (std::all_of(value.begin(), value.end(), [](const Item& i) { return i.is_atomic(); })) return value;
+  }
+  holder = eval_guarded(k, cx);
+  if (std::any_of(holder.begin(), holder.end(), [](const Item& i) { return i.is_function(); })) {
+    holder = atomize(cx.store, holder);
+  } else {
+    for (Item& i : holder) {
+      if (i.is_node()) i = atomize_item(cx.store, i);
+    }
+  }
+  return holder;
+}
+
+bool general_cmp_holds(const Expr& e, EvalContext& cx) {
+  Sequence left;
+  const std::span<const Item> a = operand_values(*e.kids[0], cx, left);
+  if (a.empty()) return false;
+  Sequence right;
+  const std::span<const Item> b = operand_values(*e.kids[1], cx, right);
   for (const Item& x : a) {
     for (const Item& y : b) {
       auto [l, r] = general_operands(x, y);
-      if (compare_values(l, r, e.cmp, cx.implicit_tz)) return {Item::boolean(true)};
+      if (compare_values(l, r, e.cmp, cx.implicit_tz)) return true;
     }
   }
-  return {Item::boolean(false)};
+  return false;
 }
 
 Sequence eval_value_cmp(const Expr& e, EvalContext& cx) {
@@ -789,17 +912,18 @@ Sequence eval_quantified(const Expr& e, EvalContext& cx) {
   return {Item::boolean(!some)};
 }
 
-// boolean(), not(), exists() and empty() of a document constant read its kept value
-// without copying it.
-std::optional<bool> test_of_constant(const Expr& e, EvalContext& cx) {
-  if (e.kids.size() != 1 || e.kids[0]->constant_slot < 0) return std::nullopt;
+// boolean() and not() are the effective boolean value of their argument, read without a
+// sequence made for it where ebv_of() can; exists() and empty() of a document constant read
+// its kept value without copying it.
+std::optional<bool> boolean_call(const Expr& e, EvalContext& cx) {
+  if (e.kids.size() != 1 || e.kids[0]->op == Op::placeholder) return std::nullopt;
   static const FunctionDef* const kBoolean = find_function(kFnNs, "boolean", 1);
   static const FunctionDef* const kNot = find_function(kFnNs, "not", 1);
   static const FunctionDef* const kExists = find_function(kFnNs, "exists", 1);
   static const FunctionDef* const kEmpty = find_function(kFnNs, "empty", 1);
   if (e.fn == kBoolean) return ebv_of(*e.kids[0], cx);
   if (e.fn == kNot) return !ebv_of(*e.kids[0], cx);
-  if (e.fn != kExists && e.fn != kEmpty) return std::nullopt;
+  if ((e.fn != kExists && e.fn != kEmpty) || e.kids[0]->constant_slot < 0) return std::nullopt;
   Sequence fresh;
   const ConstantValue* c = kept_value(*e.kids[0], cx, fresh);
   const bool any = c == nullptr ? !fresh.empty() : c->nodes_only ? !c->nodes.empty() : !c->items.empty();
@@ -807,11 +931,11 @@ std::optional<bool> test_of_constant(const Expr& e, EvalContext& cx) {
 }
 
 Sequence eval_call(const Expr& e, EvalContext& cx) {
-  if (std::optional<bool> b = test_of_constant(e, cx)) return {Item::boolean(*b)};
+  if (std::optional<bool> b = boolean_call(e, cx)) return {Item::boolean(*b)};
   const bool partial = std::any_of(e.kids.begin(), e.kids.end(),
                                    [](const ExprPtr& k) { return k->op == Op::placeholder; });
-  std::vector<Sequence> args;
-  args.reserve(e.kids.size());
+  Scratch<Sequence> scratch;
+  std::vector<Sequence>& args = *scratch;
   for (const ExprPtr& k : e.kids) args.push_back(k->op == Op::placeholder ? Sequence{} : eval_guarded(*k, cx));
   if (partial) {
     FunctionItem target;
@@ -900,6 +1024,29 @@ Sequence eval_fn_ref(const Expr& e, EvalContext& cx) {
 }
 
 Sequence eval_node(const Expr& e, EvalContext& cx);
+
+// The value of a comparison or connective as a bool, evaluated as eval() would; nullopt for
+// other expressions.
+std::optional<bool> boolean_value(const Expr& e, EvalContext& cx) {
+  switch (e.op) {
+    case Op::general_cmp:
+      return guarded(e, cx, [&] { return general_cmp_holds(e, cx); });
+    case Op::and_:
+    case Op::or_: {
+      const bool is_and = e.op == Op::and_;
+      return guarded(e, cx, [&] {
+        for (const ExprPtr& k : e.kids) {
+          if (ebv_of(*k, cx) != is_and) return !is_and;
+        }
+        return is_and;
+      });
+    }
+    case Op::call:
+      return guarded(e, cx, [&] { return boolean_call(e, cx); });
+    default:
+      return std::nullopt;
+  }
+}
 
 // The value of a document constant for the document in focus, computed on its first use
 // there. nullptr when the value holds function items, which are never kept: then `fresh`
@@ -1026,7 +1173,7 @@ Sequence eval_node(const Expr& e, EvalContext& cx) {
       return eval_step(e, cx);
     case Op::filter: {
       Sequence items = eval_guarded(*e.kids[0], cx);
-      apply_predicates(e.preds, items, cx);
+      apply_predicates(e.preds, items, 0, cx);
       return items;
     }
     case Op::simple_map: {
@@ -1061,21 +1208,14 @@ Sequence eval_node(const Expr& e, EvalContext& cx) {
       return {Item::string(std::move(out))};
     }
     case Op::general_cmp:
-      return eval_general_cmp(e, cx);
+      return {Item::boolean(general_cmp_holds(e, cx))};
     case Op::value_cmp:
       return eval_value_cmp(e, cx);
     case Op::node_cmp:
       return eval_node_cmp(e, cx);
     case Op::and_:
-      for (const ExprPtr& k : e.kids) {
-        if (!ebv_of(*k, cx)) return {Item::boolean(false)};
-      }
-      return {Item::boolean(true)};
     case Op::or_:
-      for (const ExprPtr& k : e.kids) {
-        if (ebv_of(*k, cx)) return {Item::boolean(true)};
-      }
-      return {Item::boolean(false)};
+      return {Item::boolean(*boolean_value(e, cx))};
     case Op::if_:
       return eval_guarded(ebv_of(*e.kids[0], cx) ? *e.kids[1] : *e.kids[2], cx);
     case Op::for_: {
@@ -1133,18 +1273,21 @@ Sequence eval_guarded(const Expr& e, EvalContext& cx) { return eval(e, cx); }
 
 // Kept value with the stack check and error position of eval().
 const ConstantValue* kept_value(const Expr& e, EvalContext& cx, Sequence& fresh) {
-  check_stack(cx);
-  try {
-    return kept_value_unguarded(e, cx, fresh);
-  } catch (XPathError& err) {
-    if (err.error.position == kNoPosition) err.error.position = e.pos;
-    throw;
-  }
+  return guarded(e, cx, [&] { return kept_value_unguarded(e, cx, fresh); });
 }
 
-// The effective boolean value of a subexpression; a document constant's from its kept value.
+// The effective boolean value of a subexpression; a document constant's from its kept value,
+// a comparison's or a connective's without a sequence made for it.
 bool ebv_of(const Expr& e, EvalContext& cx) {
-  if (e.constant_slot < 0) return ebv(cx.store, eval(e, cx));
+  if (e.by_name_only && cx.item != nullptr && cx.item->is_node()) {
+    const Sequence* known = cx.name_values.find(cx.store, e, *cx.item);
+    if (known == nullptr) known = cx.name_values.keep(cx.store, e, *cx.item, eval(e, cx));
+    return ebv(cx.store, *known);
+  }
+  if (e.constant_slot < 0) {
+    if (std::optional<bool> b = boolean_value(e, cx)) return *b;
+    return ebv(cx.store, eval(e, cx));
+  }
   Sequence fresh;
   const ConstantValue* c = kept_value(e, cx, fresh);
   if (c == nullptr) return ebv(cx.store, fresh);
@@ -1154,18 +1297,14 @@ bool ebv_of(const Expr& e, EvalContext& cx) {
 }  // namespace
 
 Sequence eval(const Expr& e, EvalContext& cx) {
-  check_stack(cx);
-  try {
+  return guarded(e, cx, [&] {
     if (e.constant_slot >= 0) {
       Sequence fresh;
       const ConstantValue* c = kept_value_unguarded(e, cx, fresh);
       return c == nullptr ? fresh : value_of(*c);
     }
     return eval_node(e, cx);
-  } catch (XPathError& err) {
-    if (err.error.position == kNoPosition) err.error.position = e.pos;
-    throw;
-  }
+  });
 }
 
 Sequence call_function(EvalContext& cx, const FunctionItem& f, std::vector<Sequence> args,

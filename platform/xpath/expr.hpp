@@ -111,7 +111,9 @@ struct Expr {
   const FunctionDef* fn = nullptr;       // call, fn_ref
   int arity = 0;                         // fn_ref
   bool needs_focus_positional = false;   // predicate uses position()/last() or is numeric
-  bool by_name_only = false;  // a predicate whose value depends on nothing but the focus's name
+  // a predicate, or an operand of a predicate's connectives, whose value depends on nothing
+  // but the focus's name
+  bool by_name_only = false;
   int constant_slot = -1;  // a document constant: its index in the query's kept values
   std::unique_ptr<InlineFunction> function;  // inline_fn only, so that other nodes stay small
   Expr(Op o, std::uint32_t p) : op(o), pos(p) {}

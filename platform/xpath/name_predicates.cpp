@@ -50,9 +50,18 @@ bool decided_by_name(const Expr& e) {
   }
 }
 
+// A predicate decided by the name is marked; of one that is not, the operands of its
+// connectives that are (the name test of //*[ends-with(name(), 'Amount') and ...]).
+void mark_predicate(Expr& p) {
+  p.by_name_only = decided_by_name(p);
+  if (!p.by_name_only && (p.op == Op::and_ || p.op == Op::or_)) {
+    for (ExprPtr& k : p.kids) mark_predicate(*k);
+  }
+}
+
 void mark(Expr& e) {
   if (e.op == Op::step || e.op == Op::filter) {
-    for (ExprPtr& p : e.preds) p->by_name_only = decided_by_name(*p);
+    for (ExprPtr& p : e.preds) mark_predicate(*p);
   }
   for (ExprPtr& k : e.kids) mark(*k);
   for (ExprPtr& p : e.preds) mark(*p);

@@ -16,7 +16,8 @@ struct CompiledQuery;
 struct Expr;
 class DocumentStore;
 
-// Sets by_name_only on every step or filter predicate of that kind.
+// Sets by_name_only on every step or filter predicate of that kind, and on such operands of
+// the connectives of other predicates.
 void mark_name_predicates(CompiledQuery& query);
 
 // The values such predicates gave during one run, by predicate and name (kind, prefix,

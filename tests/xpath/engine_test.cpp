@@ -70,6 +70,23 @@ TEST_F(Engine, EvaluatesExpressions) {
       {"normalize-space(//cbc:Note)", "a b"},
       {"string-length(normalize-space(//cbc:Note))", "3"},
       {"upper-case('straße')", "STRASSE"},
+      // texts a string function leaves unchanged, and those it changes, from nodes and strings
+      {"upper-case(//cac:InvoiceLine[1]/cbc:LineExtensionAmount/@currencyID), lower-case('R-1é'), upper-case('r-1')",
+       "EUR|r-1é|R-1"},
+      {"lower-case((//cbc:ID)[1]) || '/' || upper-case('ÄÖÜ, äöü') || '/' || lower-case('')", "r-1/ÄÖÜ, ÄÖÜ/"},
+      {"normalize-space((//cbc:ID)[1]) = 'R-1', normalize-space(' a'), normalize-space('a	b'), "
+       "normalize-space('a  b '), normalize-space('a b')",
+       "true|a|a b|a b|a b"},
+      {"//cac:InvoiceLine[normalize-space(upper-case(cbc:LineExtensionAmount/@currencyID)) = 'EUR']/cbc:ID",
+       "1|2"},
+      // comparisons with variables of atomic values and of nodes
+      {"(for $i in (1, 2) return $i = (1, 3)), (let $v := //cbc:ID return ($v = '2', $v = 'R-2')), "
+       "some $x in //cbc:LineExtensionAmount/xs:decimal(.) satisfies $x > 10",
+       "true|false|true|false|true"},
+      {"contains(//cbc:Note, 'a  b'), starts-with(//cbc:Note, '  a'), ends-with(//cbc:Note, 'b '), contains('', ''), contains('', 'a'), "
+       "contains(' EUR USD ', concat(' ', (//@currencyID)[3], ' ')), substring-after((//cbc:ID)[1], '-'), "
+       "substring-before('a-b-c', '-c'), substring-after('abc', 'x')",
+       "true|true|true|true|false|true|1|a-b|"},
       {"xs:decimal('1.50') * 2", "3"},
       {"10 div 4", "2.5"},
       {"1 div 3", "0.333333333333333333"},

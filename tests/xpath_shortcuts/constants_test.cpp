@@ -85,6 +85,11 @@ TEST_F(Constants, KeptValuesFollowTheDocumentAndTheFocus) {
       {"string-join(//a/(/r/a/@n), ',')", "1,2,3 ; 1,2,3 ; 1,2,3 ; 7 ; 7 ; 7 ; 7 ; 1,2,3 ; 1,2,3 ; 1,2,3"},
       {"count((/r, 1)/(/r/a))", kNotNodes},
       {"count((1, /r)/(/r/a))", kNotNodes},
+      // constants written alike share a value; those that differ in a name or a literal do not
+      {"count(/r/a[. = 'x']) * 10 + count(/r/a[. = 'x'])", "22 ; 22 ; 22 ; 0 ; 0 ; 0 ; 0 ; 22 ; 22 ; 22"},
+      {"count(/r/a[. = 'x']) * 10 + count(/r/a[. = 'y'])", "21 ; 21 ; 21 ; 0 ; 0 ; 0 ; 0 ; 21 ; 21 ; 21"},
+      {"count(//a) * 10 + count(//b)", "31 ; 31 ; 31 ; 12 ; 12 ; 12 ; 12 ; 31 ; 31 ; 31"},
+      {"count(/r/a[@n < 3]) * 10 + count(/r/a[@n <= 3])", "23 ; 23 ; 23 ; 0 ; 0 ; 0 ; 0 ; 23 ; 23 ; 23"},
       // errors are raised again on every run, at the same place
       {"exactly-one(/r/a)", "error FORG0005@0 ; error FORG0005@0 ; error FORG0005@0 ; z ; z ; z ; z ; "
                             "error FORG0005@0 ; error FORG0005@0 ; error FORG0005@0"},

@@ -48,6 +48,12 @@ TEST(NamePredicates, GiveWhatAnEvaluationPerNodeGives) {
       {"//*[not(ends-with(name(), 'Amount'))][starts-with(name(), 'x')]",
        "//*[not(ends-with(name(.), 'Amount'))][starts-with(name(.), 'x')]", "56|"},
       {"//*[ends-with(name(), 1)]", "//*[ends-with(name(.), 1)]", "error XPTY0004@4"},
+      // a name test beside a test of the node itself: only the name test is kept by name
+      {"//*[ends-with(name(), 'Amount') and . > 2]", "//*[ends-with(name(.), 'Amount') and . > 2]", "3|4|5|6|"},
+      {"//*[starts-with(name(), 'x') or @c]", "//*[starts-with(name(.), 'x') or @c]", "1|56|"},
+      {"//*[ends-with(name(), 'Amount') and not(ends-with(name(), 'PriceAmount')) and not(parent::x)]",
+       "//*[ends-with(name(.), 'Amount') and not(ends-with(name(.), 'PriceAmount')) and not(parent::x)]",
+       "1|2|3|4|"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eval(c.by_name), c.expected) << c.by_name;

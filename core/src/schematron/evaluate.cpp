@@ -41,8 +41,9 @@ std::string rule_prefix(const SchematronRule& rule) {
 // so many nodes (below, starting them costs more than they save).
 constexpr std::size_t kHelperThreads = 3;
 constexpr std::size_t kThreadsFromNodes = 2'000;
-// A rule's nodes are tested in pieces of this many, so that a rule over every line of a
-// large invoice spreads over the threads.
+// A rule's nodes are tested in pieces of at most this many, so that a rule over every line
+// of a large invoice spreads over the threads; the nodes of a rule over fewer are spread
+// over the threads as well, as one test on one node may read every line.
 constexpr std::size_t kNodesPerTask = 256;
 
 // What testing an assertion on one piece of its rule's nodes gave.
@@ -62,7 +63,7 @@ struct AssertionRun {
   // rule's lets are not shared.
   std::optional<xpath::Query> shared_test;
   std::optional<std::string> compile_error;
-  std::vector<Piece> pieces;  // one per kNodesPerTask nodes, in node order
+  std::vector<Piece> pieces;  // one per piece of the rule's nodes, in node order
 };
 
 struct RuleRun {
@@ -74,6 +75,7 @@ struct RuleRun {
   std::vector<AssertionRun> assertions;
   // The rule's lets one query each, each reading the ones before it; empty when not shared.
   std::vector<xpath::Query> lets;
+  std::size_t nodes_per_piece = kNodesPerTask;
 };
 
 enum class Verdict { holds, fails, error };
@@ -177,7 +179,8 @@ class Evaluation {
       if (!lets[i].empty() && std::all_of(lets[i].begin(), lets[i].end(), compiled)) {
         for (std::optional<xpath::Query>& let : lets[i]) run.lets.push_back(std::move(*let));
       }
-      const std::size_t pieces = (run.nodes.size() + kNodesPerTask - 1) / kNodesPerTask;
+      run.nodes_per_piece = std::clamp<std::size_t>((run.nodes.size() + helpers_) / (helpers_ + 1), 1, kNodesPerTask);
+      const std::size_t pieces = (run.nodes.size() + run.nodes_per_piece - 1) / run.nodes_per_piece;
       for (AssertionRun& assertion : run.assertions) {
         if (assertion.test) assertion.pieces.resize(pieces);
       }
@@ -346,8 +349,8 @@ class Evaluation {
   }
 
   static std::span<const xpath::NodeRef> nodes_of(const RuleRun& run, std::size_t piece) {
-    const std::size_t begin = piece * kNodesPerTask;
-    return std::span<const xpath::NodeRef>(run.nodes).subspan(begin, std::min(kNodesPerTask, run.nodes.size() - begin));
+    const std::size_t begin = piece * run.nodes_per_piece;
+    return std::span<const xpath::NodeRef>(run.nodes).subspan(begin, std::min(run.nodes_per_piece, run.nodes.size() - begin));
   }
 
   void test(const RuleRun& run, AssertionRun& out, std::size_t piece) const {

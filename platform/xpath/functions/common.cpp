@@ -21,13 +21,24 @@ Item one_atomic(const EvalContext& cx, const Sequence& arg) {
 
 }  // namespace
 
-std::optional<std::string> opt_string(const EvalContext& cx, const Sequence& arg) {
+std::optional<Item> opt_string_item(const EvalContext& cx, const Sequence& arg) {
   if (arg.empty()) return std::nullopt;
   const Item v = one_atomic(cx, arg);
   if (!is_string_like(v.type())) {
     raise("XPTY0004", "xs:string expected, not xs:" + std::string(type_name(v.type())));
   }
-  return std::string(v.as_string());
+  return v.relabel(AtomicType::string);
+}
+
+std::optional<std::string> opt_string(const EvalContext& cx, const Sequence& arg) {
+  const std::optional<Item> v = opt_string_item(cx, arg);
+  if (!v) return std::nullopt;
+  return std::string(v->as_string());
+}
+
+Item string_item_or_empty(const EvalContext& cx, const Sequence& arg) {
+  std::optional<Item> v = opt_string_item(cx, arg);
+  return v ? std::move(*v) : Item::text_view({}, AtomicType::string);
 }
 
 std::string string_or_empty(const EvalContext& cx, const Sequence& arg) {
@@ -116,6 +127,16 @@ std::string normalize_space(std::string_view s) {
     out += c;
   }
   return out;
+}
+
+bool is_space_normalized(std::string_view s) {
+  if (!s.empty() && (s.front() == ' ' || s.back() == ' ')) return false;
+  char before = 'x';
+  for (char c : s) {
+    if (c == '\t' || c == '\n' || c == '\r' || (c == ' ' && before == ' ')) return false;
+    before = c;
+  }
+  return true;
 }
 
 std::u32string to_code_points(std::string_view s) {

@@ -18,8 +18,13 @@ inline Sequence integer(std::int64_t v) { return one(Item::integer(v)); }
 
 // xs:string? : empty gives none; untypedAtomic and anyURI are accepted.
 std::optional<std::string> opt_string(const EvalContext& cx, const Sequence& arg);
+// The same as an item of type xs:string holding the argument's own text (a view into the
+// document or a shared string), so that a function handing a text on unchanged copies nothing.
+std::optional<Item> opt_string_item(const EvalContext& cx, const Sequence& arg);
 // xs:string? with empty as "".
 std::string string_or_empty(const EvalContext& cx, const Sequence& arg);
+// The same as an item holding the text without a copy.
+Item string_item_or_empty(const EvalContext& cx, const Sequence& arg);
 // xs:string (exactly one)
 std::string required_string(const EvalContext& cx, const Sequence& arg);
 // xs:numeric? : untypedAtomic becomes xs:double.
@@ -42,6 +47,8 @@ void check_collation(const EvalContext& cx, const Sequence& arg);
 
 // fn:normalize-space of a text: blanks trimmed and runs of blanks made one space.
 std::string normalize_space(std::string_view s);
+// Whether normalize_space would give the text unchanged.
+bool is_space_normalized(std::string_view s);
 
 // UTF-8 <-> code points
 std::u32string to_code_points(std::string_view s);

@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/text/unicode.hpp"
 #include "platform/text/utf8.hpp"
@@ -44,10 +45,20 @@ Sequence f_string(EvalContext& cx, std::vector<Sequence>& a) {
   return string(item_string(cx.store, s[0]));
 }
 
-// fn:string() of the argument or of the context item.
+// fn:string() of the argument or of the context item, as an xs:string item that holds a
+// node's or a string's own text without a copy.
+Item context_string_item(EvalContext& cx, std::vector<Sequence>& a) {
+  if (!a.empty()) {
+    std::optional<Item> v = opt_string_item(cx, a[0]);
+    return v ? std::move(*v) : Item::string({});
+  }
+  const Item& c = context_item(cx);
+  if (c.is_node()) return atomize_item(cx.store, c).relabel(AtomicType::string);
+  return Item::string(item_string(cx.store, c));
+}
+
 std::string context_string(EvalContext& cx, std::vector<Sequence>& a) {
-  if (!a.empty()) return string_or_empty(cx, a[0]);
-  return item_string(cx.store, context_item(cx));
+  return std::string(context_string_item(cx, a).as_string());
 }
 
 Sequence f_string_length(EvalContext& cx, std::vector<Sequence>& a) {
@@ -55,12 +66,37 @@ Sequence f_string_length(EvalContext& cx, std::vector<Sequence>& a) {
   return integer(static_cast<std::int64_t>(to_code_points(s).size()));
 }
 
+// Most texts are normalized already (codes, amounts): those are handed on as they are.
 Sequence f_normalize_space(EvalContext& cx, std::vector<Sequence>& a) {
-  return string(normalize_space(context_string(cx, a)));
+  Item v = context_string_item(cx, a);
+  if (is_space_normalized(v.as_string())) return one(std::move(v));
+  return string(normalize_space(v.as_string()));
 }
 
-Sequence f_upper(EvalContext& cx, std::vector<Sequence>& a) { return string(text::to_upper(string_or_empty(cx, a[0]))); }
-Sequence f_lower(EvalContext& cx, std::vector<Sequence>& a) { return string(text::to_lower(string_or_empty(cx, a[0]))); }
+// ASCII text maps case letter by letter, and a text without a letter to change is handed on
+// as it is; only other text needs the full Unicode mapping.
+Sequence map_case(EvalContext& cx, std::vector<Sequence>& a, bool upper) {
+  std::optional<Item> v = opt_string_item(cx, a[0]);
+  if (!v) return string({});
+  const std::string_view s = v->as_string();
+  const char from = upper ? 'a' : 'A';
+  bool ascii = true;
+  bool changes = false;
+  for (char c : s) {
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    changes = changes || (c >= from && c <= from + 25);
+  }
+  if (!ascii) return string(upper ? text::to_upper(s) : text::to_lower(s));
+  if (!changes) return one(std::move(*v));
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= from && c <= from + 25) c = static_cast<char>(c + ('A' - 'a') * (upper ? 1 : -1));
+  }
+  return string(std::move(out));
+}
+
+Sequence f_upper(EvalContext& cx, std::vector<Sequence>& a) { return map_case(cx, a, true); }
+Sequence f_lower(EvalContext& cx, std::vector<Sequence>& a) { return map_case(cx, a, false); }
 
 Sequence f_substring(EvalContext& cx, std::vector<Sequence>& a) {
   const std::u32string s = to_code_points(string_or_empty(cx, a[0]));
@@ -82,31 +118,45 @@ Sequence f_substring(EvalContext& cx, std::vector<Sequence>& a) {
   return string(from_code_points(out));
 }
 
-Sequence f_contains(EvalContext& cx, std::vector<Sequence>& a) {
+// Where t first occurs in s, or npos: memmem searches a long text (a list of codes) far
+// faster than comparing at every occurrence of t's first byte.
+std::size_t find_text(std::string_view s, std::string_view t) {
+  if (t.empty()) return 0;
+  // an empty text may have no data at all, which memmem must not be given
+  if (s.size() < t.size()) return std::string_view::npos;
+  const void* at = memmem(s.data(), s.size(), t.data(), t.size());
+  return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(at) - s.data());
+}
+
+// The texts of the first two arguments, read in place, after the collation is checked.
+std::pair<Item, Item> two_texts(EvalContext& cx, std::vector<Sequence>& a) {
   if (a.size() > 2) check_collation(cx, a[2]);
-  return boolean(string_or_empty(cx, a[0]).find(string_or_empty(cx, a[1])) != std::string::npos);
+  Item s = string_item_or_empty(cx, a[0]);
+  return {std::move(s), string_item_or_empty(cx, a[1])};
+}
+
+Sequence f_contains(EvalContext& cx, std::vector<Sequence>& a) {
+  const auto [s, t] = two_texts(cx, a);
+  return boolean(find_text(s.as_string(), t.as_string()) != std::string_view::npos);
 }
 Sequence f_starts_with(EvalContext& cx, std::vector<Sequence>& a) {
-  if (a.size() > 2) check_collation(cx, a[2]);
-  return boolean(string_or_empty(cx, a[0]).starts_with(string_or_empty(cx, a[1])));
+  const auto [s, t] = two_texts(cx, a);
+  return boolean(s.as_string().starts_with(t.as_string()));
 }
 Sequence f_ends_with(EvalContext& cx, std::vector<Sequence>& a) {
-  if (a.size() > 2) check_collation(cx, a[2]);
-  return boolean(string_or_empty(cx, a[0]).ends_with(string_or_empty(cx, a[1])));
+  const auto [s, t] = two_texts(cx, a);
+  return boolean(s.as_string().ends_with(t.as_string()));
 }
 Sequence f_substring_before(EvalContext& cx, std::vector<Sequence>& a) {
-  if (a.size() > 2) check_collation(cx, a[2]);
-  const std::string s = string_or_empty(cx, a[0]);
-  const std::string t = string_or_empty(cx, a[1]);
-  const std::size_t at = s.find(t);
-  return string(at == std::string::npos ? "" : s.substr(0, at));
+  const auto [s, t] = two_texts(cx, a);
+  const std::size_t at = find_text(s.as_string(), t.as_string());
+  return string(std::string(at == std::string_view::npos ? std::string_view() : s.as_string().substr(0, at)));
 }
 Sequence f_substring_after(EvalContext& cx, std::vector<Sequence>& a) {
-  if (a.size() > 2) check_collation(cx, a[2]);
-  const std::string s = string_or_empty(cx, a[0]);
-  const std::string t = string_or_empty(cx, a[1]);
-  const std::size_t at = s.find(t);
-  return string(at == std::string::npos ? "" : s.substr(at + t.size()));
+  const auto [s, t] = two_texts(cx, a);
+  const std::size_t at = find_text(s.as_string(), t.as_string());
+  return string(std::string(at == std::string_view::npos ? std::string_view()
+                                                         : s.as_string().substr(at + t.as_string().size())));
 }
 
 Sequence f_translate(EvalContext& cx, std::vector<Sequence>& a) {
