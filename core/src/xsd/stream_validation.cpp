@@ -282,7 +282,6 @@ StreamParser make_stream_parser(std::string_view text, const xmlSAXHandler& hand
   ctxt->userData = user_data;
   xmlCtxtUseOptions(ctxt.get(),
                     XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
-  if (xmlCharEncodingHandlerPtr utf8 = xmlFindCharEncodingHandler("UTF-8")) xmlSwitchToEncoding(ctxt.get(), utf8);
   return ctxt;
 }
 
