@@ -21,7 +21,7 @@ using Prepared = Result<PreparedRuleSet>;
 
 struct Preparations {
   std::mutex lock;
-  std::map<std::string, std::shared_future<Prepared>, std::less<>> rule_sets;
+  std::map<std::string, std::future<Prepared>, std::less<>> rule_sets;
 };
 
 // Never destroyed: a helper thread may still be running when the process ends.
@@ -35,7 +35,7 @@ Prepared prepare_now(std::string_view name) {
   if (!text || name == "variable-pattern") return make_error(fill(schematron::messages::kUnknownRuleSet, {name}));
   Result<schematron::CompiledSchema> schema = schematron::prepare_rule_set(*text);
   if (!schema) return make_error(schema.error());
-  return PreparedRuleSet(std::make_shared<const schematron::CompiledSchema>(std::move(*schema)));
+  return schematron::prepare_queries(std::make_shared<const schematron::CompiledSchema>(std::move(*schema)));
 }
 
 // A failed start leaves nothing behind: the set is then prepared when it is needed.
@@ -45,7 +45,7 @@ void start_rule_set(std::string_view name) {
   {
     std::lock_guard<std::mutex> guard(state.lock);
     if (state.rule_sets.contains(name)) return;
-    state.rule_sets.emplace(std::string(name), promise->get_future().share());
+    state.rule_sets.emplace(std::string(name), promise->get_future());
   }
   std::optional<std::string> failed =
       start_detached_thread("regelvorbereit", kRuleThreadStackBytes, [promise, key = std::string(name)] {
@@ -89,7 +89,7 @@ void prepare_checks_for(std::string_view syntax, std::string_view bytes) {
 
 Result<PreparedRuleSet> take_rule_set(std::string_view name) {
   Preparations& state = preparations();
-  std::shared_future<Prepared> started;
+  std::future<Prepared> started;
   {
     std::lock_guard<std::mutex> guard(state.lock);
     auto found = state.rule_sets.find(name);

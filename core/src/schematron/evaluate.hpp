@@ -15,6 +15,7 @@
 #include "platform/xpath/xpath.hpp"
 #include "schematron/channel.hpp"
 #include "schematron/model.hpp"
+#include "schematron/prepared.hpp"
 
 namespace quorvel::schematron {
 
@@ -47,11 +48,12 @@ void rule_check_thread(ResultSender sender, std::vector<std::string> names, std:
 // its line already, any other exception gets the same line here.
 void guard_rule_thread(const std::function<void()>& work);
 
-// Where the rule thread gets a compiled rule set by its name.
-using RuleSetSource = std::function<Result<std::shared_ptr<const CompiledSchema>>(std::string_view name)>;
+// Where the rule thread gets a rule set by its name, its queries prepared for one use.
+using RuleSetSource = std::function<Result<PreparedRuleSet>(std::string_view name)>;
 
 // One result per name, in order, sent as one message (dropped when nobody waits); the
-// rule sets come from `source`, or compiled on this thread and cached for it.
+// rule sets come from `source`, or loaded on this thread and cached for it. What the
+// evaluations leave is freed after the message is sent.
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender,
                    const RuleSetSource& source);
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender);
@@ -69,9 +71,11 @@ struct ParsedInvoice {
   std::optional<std::string> unreadable;
 };
 
-// Evaluates a prepared rule set on an invoice text.
+// Evaluates a loaded rule set on an invoice text.
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml);
-Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, ParsedInvoice& invoice);
+// Evaluates prepared queries on a parsed invoice; the set is spent afterwards, and what the
+// evaluation compiled stays in it for its owner to free.
+Result<SchematronReport> evaluate_schema(PreparedRuleSet& rules, ParsedInvoice& invoice);
 
 // A rule context as one query: split at top-level "|", relative parts searched from the root.
 std::string join_rule_context(std::string_view context);

@@ -67,11 +67,14 @@ Result<CompiledSchema> prepare_rule_set(std::string_view text) {
 
 namespace {
 
-Result<std::shared_ptr<const CompiledSchema>> cached_rule_set(std::string_view name) {
-  if (auto cached = t_compile_cache.find(name); cached != t_compile_cache.end()) return cached->second;
-  Result<std::shared_ptr<const CompiledSchema>> loaded = load_rule_set(name);
-  if (loaded) t_compile_cache.emplace(std::string(name), *loaded);
-  return loaded;
+Result<PreparedRuleSet> cached_rule_set(std::string_view name) {
+  auto cached = t_compile_cache.find(name);
+  if (cached == t_compile_cache.end()) {
+    Result<std::shared_ptr<const CompiledSchema>> loaded = load_rule_set(name);
+    if (!loaded) return make_error(loaded.error());
+    cached = t_compile_cache.emplace(std::string(name), *loaded).first;
+  }
+  return prepare_queries(cached->second);
 }
 
 }  // namespace
@@ -83,26 +86,30 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender,
                    const RuleSetSource& source) {
   RuleSetResults results;
+  std::vector<PreparedRuleSet> spent;
   std::optional<ParsedInvoice> invoice;  // parsed for the first rule set that loads
   for (const std::string& name : names) {
-    Result<std::shared_ptr<const CompiledSchema>> schema = source(name);
-    if (!schema) {
-      results.push_back(RuleSetResult{name, schema.error()});
+    Result<PreparedRuleSet> rules = source(name);
+    if (!rules) {
+      results.push_back(RuleSetResult{name, rules.error()});
       continue;
     }
     if (!invoice) invoice.emplace(xml);
-    Result<SchematronReport> report = evaluate_schema(**schema, *invoice);
+    Result<SchematronReport> report = evaluate_schema(*rules, *invoice);
     if (report) {
       results.push_back(RuleSetResult{name, std::move(*report)});
     } else {
       results.push_back(RuleSetResult{name, report.error()});
     }
+    spent.push_back(std::move(*rules));
   }
   invoice.reset();
   // The helper threads' arenas keep what their evaluations freed; hand it back before the
   // report, which needs memory of its own, is built.
   malloc_trim(0);
   sender.send(std::move(results));
+  // The many small trees of the queries take a while to free: the waiting check need not.
+  spent.clear();
 }
 
 void guard_rule_thread(const std::function<void()>& work) {
