@@ -63,13 +63,13 @@ struct RuleRun {
 
 enum class Verdict { holds, fails, error };
 
-// Compiling needs the store to itself, running does not: the rule thread compiles, the
-// queries run on several threads, each result is kept in its place and the places are read
+// Attaching the prepared queries needs the store to itself, running does not: the rule
+// thread attaches, the queries run on several threads, each result is kept in its place and the places are read
 // in rule-set order, so findings and errors come out as if everything ran in sequence.
 class Evaluation {
  public:
   Evaluation(PreparedRuleSet& rules, xpath::DocumentStore& store, xpath::Item document)
-      : rules_(rules), store_(store), document_(std::move(document)),
+      : rules_(rules), store_(store), names_(*rules.names, store), document_(std::move(document)),
         helpers_(store.tree(document_.as_node().doc).size() >= kThreadsFromNodes ? kHelperThreads : 0) {}
 
   SchematronReport run() {
@@ -83,7 +83,7 @@ class Evaluation {
       for (PreparedRule& rule : rules) {
         report.assertions += rule.assertions.size();
         RuleRun& run = runs.emplace_back(RuleRun{&rule, std::nullopt, std::nullopt, {}, {}, {}, {}});
-        xpath::Outcome<xpath::Query> context = compile(rule.context, rules_.context);
+        xpath::Outcome<xpath::Query> context = attach(rule.context);
         if (context) {
           run.context = std::move(*context);
           selections.push_back(&run);
@@ -107,8 +107,8 @@ class Evaluation {
         if (!run.nodes.empty()) tested.push_back(&run);
       }
     }
-    // On a small invoice the rules are compiled and run in turn, each while the trees just
-    // compiled are still in the cache; on a large one all are compiled first and share the
+    // On a small invoice the rules are attached and run in turn, each while the trees just
+    // attached are still in the cache; on a large one all are attached first and share the
     // threads.
     if (helpers_ > 0) {
       test_rules(tested);
@@ -143,10 +143,11 @@ class Evaluation {
   }
 
  private:
-  // Takes the parse tree out of the prepared query; only this thread may change the store.
-  xpath::Outcome<xpath::Query> compile(PreparedQuery& query, const xpath::StaticContext& scope) {
-    if (!query.parsed) return query.parsed.error();
-    return xpath::compile(store_, scope, std::move(*query.parsed));
+  // Takes the query out of its preparation onto the store; only this thread may change
+  // the store.
+  xpath::Outcome<xpath::Query> attach(PreparedQuery& query) {
+    if (!query.compiled) return query.compiled.error();
+    return names_.attach(std::move(*query.compiled));
   }
 
   // Parks a query that has run: freeing it is left until the results are out.
@@ -155,7 +156,7 @@ class Evaluation {
     query.reset();
   }
 
-  // Compiles the assertions of these rules and tests them on the rules' nodes.
+  // Attaches the assertions of these rules and tests them on the rules' nodes.
   void test_rules(std::span<RuleRun* const> rules) {
     struct Task {
       RuleRun* run;
@@ -165,7 +166,7 @@ class Evaluation {
     std::vector<Task> tests;
     for (RuleRun* rule : rules) {
       RuleRun& run = *rule;
-      compile_assertions(run);
+      attach_assertions(run);
       const std::size_t pieces = (run.nodes.size() + kNodesPerTask - 1) / kNodesPerTask;
       for (AssertionRun& assertion : run.assertions) {
         if (assertion.test) assertion.pieces.resize(pieces);
@@ -198,13 +199,13 @@ class Evaluation {
     }
   }
 
-  void compile_assertions(RuleRun& run) {
+  void attach_assertions(RuleRun& run) {
     PreparedRule& rule = *run.prepared;
     run.assertions.reserve(rule.assertions.size());
     for (PreparedAssertion& assertion : rule.assertions) {
       AssertionRun& out = run.assertions.emplace_back();
       out.prepared = &assertion;
-      xpath::Outcome<xpath::Query> test = compile(assertion.test, rules_.context);
+      xpath::Outcome<xpath::Query> test = attach(assertion.test);
       if (test) {
         out.test = std::move(*test);
       } else {
@@ -213,14 +214,14 @@ class Evaluation {
                                   platform::text::cut_code_points(assertion.test.text, kCompileErrorQueryLimit)});
       }
     }
-    if (!rule.lets.empty()) compile_shared_lets(run);
+    if (!rule.lets.empty()) attach_shared_lets(run);
   }
 
-  // The lets are shared only if every one of them compiles.
-  void compile_shared_lets(RuleRun& run) {
+  // The lets are shared only if every one of them compiled.
+  void attach_shared_lets(RuleRun& run) {
     PreparedRule& rule = *run.prepared;
-    for (std::size_t i = 0; i < rule.lets.size(); ++i) {
-      xpath::Outcome<xpath::Query> let = compile(rule.lets[i], rules_.scope(rule, i));
+    for (PreparedQuery& prepared : rule.lets) {
+      xpath::Outcome<xpath::Query> let = attach(prepared);
       if (!let) {
         for (xpath::Query& compiled : run.lets) rules_.spent.push_back(std::move(compiled));
         run.lets.clear();
@@ -228,10 +229,9 @@ class Evaluation {
       }
       run.lets.push_back(std::move(*let));
     }
-    const xpath::StaticContext& scope = rules_.scope(rule, rule.lets.size());
     for (AssertionRun& out : run.assertions) {
       if (!out.prepared->shared_test) continue;
-      xpath::Outcome<xpath::Query> test = compile(*out.prepared->shared_test, scope);
+      xpath::Outcome<xpath::Query> test = attach(*out.prepared->shared_test);
       if (test) out.shared_test = std::move(*test);
     }
   }
@@ -317,6 +317,7 @@ class Evaluation {
 
   PreparedRuleSet& rules_;
   xpath::DocumentStore& store_;
+  xpath::NameTranslation names_;
   xpath::Item document_;
   std::size_t helpers_;
 };

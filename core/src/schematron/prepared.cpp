@@ -1,4 +1,4 @@
-// Builds and parses every query of a rule set: each rule's context, each assertion's test
+// Builds and compiles every query of a rule set: each rule's context, each assertion's test
 // with the rule's lets bound in it, and, where the lets can be shared, the lets and tests
 // as queries of their own. Nothing here needs the invoice.
 #include "schematron/prepared.hpp"
@@ -14,13 +14,9 @@ namespace quorvel::schematron {
 namespace {
 
 namespace xpath = platform::xpath;
+namespace xmltree = platform::xmltree;
 
 constexpr std::string_view kXsNamespace = "http://www.w3.org/2001/XMLSchema";
-
-PreparedQuery parsed(std::string text) {
-  xpath::Outcome<xpath::ParsedQuery> tree = xpath::parse(text);
-  return {std::move(text), std::move(tree)};
-}
 
 std::string rule_prefix(const SchematronRule& rule) {
   if (rule.lets.empty()) return {};
@@ -34,61 +30,84 @@ std::string rule_prefix(const SchematronRule& rule) {
 
 bool reads_clock(std::string_view text) { return text.find("current-") != std::string_view::npos; }
 
-// Lets are shared when each can be its own query: their names distinct and unlike every
-// global name (a let shadowing a global would be read as the global), and no clock read
-// (one run sees one current time).
-bool lets_shareable(const SchematronRule& rule, const std::unordered_set<std::string_view>& globals) {
-  std::unordered_set<std::string_view> names;
-  for (const SchemaVariable& let : rule.lets) {
-    if (globals.contains(let.name) || !names.insert(let.name).second || reads_clock(let.value)) return false;
+// The queries of one rule set, compiled in the scope of their rule set or rule.
+class Compilation {
+ public:
+  Compilation(const CompiledSchema& schema, xmltree::NameTable& names) : schema_(schema), names_(names) {
+    for (const SchemaNamespace& ns : schema.namespaces) context_.declare_namespace(ns.prefix, ns.uri);
+    context_.declare_namespace("xs", kXsNamespace);
+    for (const SchemaVariable& v : schema.variables) globals_.insert(v.name);
+    for (const SchemaFunction& f : schema.functions) globals_.insert(f.item_name);
   }
-  return true;
-}
 
-void prepare_shared_lets(const CompiledSchema& schema, const xpath::StaticContext& context, PreparedRule& out) {
-  const SchematronRule& rule = *out.rule;
-  for (const SchemaVariable& let : rule.lets) {
-    out.lets.push_back(parsed(build_query(schema, {let.value}) + fill("({})", {let.value})));
-    out.scopes.push_back(out.scopes.empty() ? context : out.scopes.back());
-    out.scopes.back().declare_variable(let.name);
+  PreparedRule rule(const SchematronRule& rule) {
+    std::string joined = join_rule_context(rule.context);
+    PreparedRule out{&rule, query(build_query(schema_, {joined}) + joined, context_), {}, {}};
+    std::string prefix = rule_prefix(rule);
+    out.assertions.reserve(rule.assertions.size());
+    for (const Assertion& assertion : rule.assertions) {
+      std::vector<std::string_view> expressions = {assertion.test};
+      for (const SchemaVariable& let : rule.lets) expressions.push_back(let.value);
+      out.assertions.push_back({&assertion, std::make_shared<const std::string>(assertion.message),
+                                query(build_query(schema_, expressions) + prefix + fill("boolean({})", {assertion.test}),
+                                      context_),
+                                std::nullopt});
+    }
+    if (!rule.lets.empty() && lets_shareable(rule)) shared_lets(out);
+    return out;
   }
-  for (PreparedAssertion& assertion : out.assertions) {
-    const std::string& test = assertion.assertion->test;
-    if (!reads_clock(test)) assertion.shared_test = parsed(build_query(schema, {test}) + fill("boolean({})", {test}));
-  }
-}
 
-PreparedRule prepare_rule(const CompiledSchema& schema, const xpath::StaticContext& context,
-                          const std::unordered_set<std::string_view>& globals, const SchematronRule& rule) {
-  std::string joined = join_rule_context(rule.context);
-  PreparedRule out{&rule, parsed(build_query(schema, {joined}) + joined), {}, {}, {}};
-  std::string prefix = rule_prefix(rule);
-  out.assertions.reserve(rule.assertions.size());
-  for (const Assertion& assertion : rule.assertions) {
-    std::vector<std::string_view> expressions = {assertion.test};
-    for (const SchemaVariable& let : rule.lets) expressions.push_back(let.value);
-    out.assertions.push_back(
-        {&assertion, std::make_shared<const std::string>(assertion.message),
-         parsed(build_query(schema, expressions) + prefix + fill("boolean({})", {assertion.test})), std::nullopt});
+ private:
+  PreparedQuery query(std::string text, const xpath::StaticContext& scope) {
+    xpath::Outcome<xpath::ParsedQuery> parsed = xpath::parse(text);
+    if (!parsed) return {std::move(text), parsed.error()};
+    xpath::Outcome<xpath::DetachedQuery> compiled = xpath::compile_detached(names_, scope, std::move(*parsed));
+    return {std::move(text), std::move(compiled)};
   }
-  if (!rule.lets.empty() && lets_shareable(rule, globals)) prepare_shared_lets(schema, context, out);
-  return out;
-}
+
+  // Lets are shared when each can be its own query: their names distinct and unlike every
+  // global name (a let shadowing a global would be read as the global), and no clock read
+  // (one run sees one current time).
+  bool lets_shareable(const SchematronRule& rule) const {
+    std::unordered_set<std::string_view> names;
+    for (const SchemaVariable& let : rule.lets) {
+      if (globals_.contains(let.name) || !names.insert(let.name).second || reads_clock(let.value)) return false;
+    }
+    return true;
+  }
+
+  // Each let is compiled with the ones before it declared, the tests with all of them.
+  void shared_lets(PreparedRule& out) {
+    xpath::StaticContext scope = context_;
+    for (const SchemaVariable& let : out.rule->lets) {
+      out.lets.push_back(query(build_query(schema_, {let.value}) + fill("({})", {let.value}), scope));
+      scope.declare_variable(let.name);
+    }
+    for (PreparedAssertion& assertion : out.assertions) {
+      const std::string& test = assertion.assertion->test;
+      if (!reads_clock(test)) {
+        assertion.shared_test = query(build_query(schema_, {test}) + fill("boolean({})", {test}), scope);
+      }
+    }
+  }
+
+  const CompiledSchema& schema_;
+  xmltree::NameTable& names_;
+  xpath::StaticContext context_;  // the rule set's prefixes
+  std::unordered_set<std::string_view> globals_;
+};
 
 }  // namespace
 
 PreparedRuleSet prepare_queries(std::shared_ptr<const CompiledSchema> schema) {
   PreparedRuleSet set;
-  for (const SchemaNamespace& ns : schema->namespaces) set.context.declare_namespace(ns.prefix, ns.uri);
-  set.context.declare_namespace("xs", kXsNamespace);
-  std::unordered_set<std::string_view> globals;
-  for (const SchemaVariable& v : schema->variables) globals.insert(v.name);
-  for (const SchemaFunction& f : schema->functions) globals.insert(f.item_name);
+  set.names = std::make_unique<xmltree::NameTable>();
+  Compilation compilation(*schema, *set.names);
   set.patterns.reserve(schema->patterns.size());
   for (const Pattern& pattern : schema->patterns) {
     std::vector<PreparedRule>& rules = set.patterns.emplace_back();
     rules.reserve(pattern.size());
-    for (const SchematronRule& rule : pattern) rules.push_back(prepare_rule(*schema, set.context, globals, rule));
+    for (const SchematronRule& rule : pattern) rules.push_back(compilation.rule(rule));
   }
   set.schema = std::move(schema);
   return set;

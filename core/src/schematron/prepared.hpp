@@ -1,6 +1,6 @@
-// A rule set's queries built and parsed before any invoice is at hand: each text binds
-// what its expression reaches, and parsing it reads nothing shared. Compiling them against
-// an invoice's store and running them is the evaluation's part.
+// A rule set's queries built and compiled before any invoice is at hand: each text binds
+// what its expression reaches, and its names are interned in a table of the set's own.
+// Attaching them to an invoice's store and running them is the evaluation's part.
 #pragma once
 
 #include <memory>
@@ -13,10 +13,10 @@
 
 namespace quorvel::schematron {
 
-// A query text and what parsing it gave; the text stays for the messages that quote it.
+// A query text and what compiling it gave; the text stays for the messages that quote it.
 struct PreparedQuery {
   std::string text;
-  platform::xpath::Outcome<platform::xpath::ParsedQuery> parsed;
+  platform::xpath::Outcome<platform::xpath::DetachedQuery> compiled;
 };
 
 struct PreparedAssertion {
@@ -32,25 +32,18 @@ struct PreparedRule {
   const SchematronRule* rule;
   PreparedQuery context;
   std::vector<PreparedAssertion> assertions;
-  // The rule's lets one query each when they are shared, let i compiled in scope i, where
-  // scope 0 is the rule set's and scope i + 1 adds let i; the shared tests take the last.
+  // The rule's lets one query each when they are shared, each reading the ones before it.
   std::vector<PreparedQuery> lets;
-  std::vector<platform::xpath::StaticContext> scopes;
 };
 
-// Serves one evaluation: compiling takes the parsed queries out of it, and the evaluation
-// parks what it compiled in `spent`, so that the owner frees all of it once the results
-// are out rather than before.
+// Serves one evaluation: attaching takes the queries out of it, and the evaluation parks
+// what has run in `spent`, so that the owner frees all of it once the results are out
+// rather than before.
 struct PreparedRuleSet {
   std::shared_ptr<const CompiledSchema> schema;
-  platform::xpath::StaticContext context;  // the rule set's prefixes
+  std::unique_ptr<platform::xmltree::NameTable> names;  // the queries' names
   std::vector<std::vector<PreparedRule>> patterns;
   std::vector<platform::xpath::Query> spent;
-
-  // The scope that let i of a rule, or (i = lets) its shared tests, are compiled in.
-  const platform::xpath::StaticContext& scope(const PreparedRule& rule, std::size_t i) const {
-    return i == 0 ? context : rule.scopes[i - 1];
-  }
 };
 
 PreparedRuleSet prepare_queries(std::shared_ptr<const CompiledSchema> schema);
