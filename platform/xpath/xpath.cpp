@@ -174,12 +174,17 @@ Outcome<DetachedQuery> compile_detached(xmltree::NameTable& names, const StaticC
   }
 }
 
-Query NameTranslation::attach(DetachedQuery query) {
-  if (ids_.size() < from_.size()) ids_.resize(from_.size(), kUnseen);
-  for (xmltree::NameId* field : query.names_) {
-    xmltree::NameId& id = ids_[*field];
-    if (id == kUnseen) id = store_.names().intern(from_.text(*field));
-    *field = id;
+NameTranslation::NameTranslation(const xmltree::NameTable& from, DocumentStore& store) {
+  ids_.reserve(from.size());
+  for (xmltree::NameId id = 0; id < from.size(); ++id) {
+    ids_.push_back(store.names().intern(from.text(id)));
+    same_ids_ = same_ids_ && ids_.back() == id;
+  }
+}
+
+Query NameTranslation::attach(DetachedQuery query) const {
+  if (!same_ids_) {
+    for (xmltree::NameId* field : query.names_) *field = ids_[*field];
   }
   return Query(std::move(query.q_));
 }

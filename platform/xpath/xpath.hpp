@@ -171,19 +171,18 @@ class DetachedQuery {
   std::vector<xmltree::NameId*> names_;  // where the tree holds a name id
 };
 
-// Moves detached queries whose names are in `from` onto `store`, looking up each distinct name
-// of `from` in the store's table once. Changes the store: it needs the store to itself, as
-// compiling does.
+// Moves detached queries whose names are in `from` onto `store`: every name of `from` is
+// interned in the store's table once, here. When the store's table began with the names of
+// `from`, in their order, the ids agree and attaching leaves the trees as they are.
+// Changes the store: it needs the store to itself, as compiling does.
 class NameTranslation {
  public:
-  NameTranslation(const xmltree::NameTable& from, DocumentStore& store) : from_(from), store_(store) {}
-  Query attach(DetachedQuery query);
+  NameTranslation(const xmltree::NameTable& from, DocumentStore& store);
+  Query attach(DetachedQuery query) const;
 
  private:
-  static constexpr xmltree::NameId kUnseen = UINT32_MAX;
-  const xmltree::NameTable& from_;
-  DocumentStore& store_;
-  std::vector<xmltree::NameId> ids_;  // by id in `from`; kUnseen until looked up
+  std::vector<xmltree::NameId> ids_;  // by id in `from`
+  bool same_ids_ = true;
 };
 
 Outcome<ParsedQuery> parse(std::string_view text);

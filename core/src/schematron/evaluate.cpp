@@ -324,7 +324,10 @@ class Evaluation {
 
 }  // namespace
 
-ParsedInvoice::ParsedInvoice(std::string_view xml) {
+ParsedInvoice::ParsedInvoice(std::string_view xml, const platform::xmltree::NameTable* first) {
+  if (first != nullptr) {
+    for (platform::xmltree::NameId id = 0; id < first->size(); ++id) store.names().intern(first->text(id));
+  }
   Result<xpath::DocId> added = store.add_document(xml);
   if (added) {
     doc = *added;
@@ -334,9 +337,9 @@ ParsedInvoice::ParsedInvoice(std::string_view xml) {
 }
 
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml) {
-  ParsedInvoice invoice(xml);
   // the caller keeps the schema alive: the queries hold it without owning it
   PreparedRuleSet rules = prepare_queries(std::shared_ptr<const CompiledSchema>(std::shared_ptr<void>(), &schema));
+  ParsedInvoice invoice(xml, rules.names.get());
   return evaluate_schema(rules, invoice);
 }
 

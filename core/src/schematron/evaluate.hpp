@@ -63,9 +63,10 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
 Result<CompiledSchema> prepare_rule_set(std::string_view text);
 
 // An invoice text parsed once for every rule set evaluated on it; a text that cannot be
-// read keeps the reason, which each rule set then reports.
+// read keeps the reason, which each rule set then reports. With `first`, the store's names
+// begin with those of that table, so that queries compiled against it attach as they are.
 struct ParsedInvoice {
-  explicit ParsedInvoice(std::string_view xml);
+  explicit ParsedInvoice(std::string_view xml, const platform::xmltree::NameTable* first = nullptr);
   platform::xpath::DocumentStore store;
   platform::xpath::DocId doc = 0;
   std::optional<std::string> unreadable;

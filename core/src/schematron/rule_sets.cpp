@@ -94,7 +94,7 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
       results.push_back(RuleSetResult{name, rules.error()});
       continue;
     }
-    if (!invoice) invoice.emplace(xml);
+    if (!invoice) invoice.emplace(xml, rules->names.get());
     Result<SchematronReport> report = evaluate_schema(*rules, *invoice);
     if (report) {
       results.push_back(RuleSetResult{name, std::move(*report)});
@@ -104,12 +104,12 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
     spent.push_back(std::move(*rules));
   }
   invoice.reset();
-  // The helper threads' arenas keep what their evaluations freed; hand it back before the
-  // report, which needs memory of its own, is built.
-  malloc_trim(0);
   sender.send(std::move(results));
   // The many small trees of the queries take a while to free: the waiting check need not.
   spent.clear();
+  // The helper threads' arenas keep what their evaluations freed; hand it back while the
+  // report, which needs memory of its own, is built.
+  malloc_trim(0);
 }
 
 void guard_rule_thread(const std::function<void()>& work) {
