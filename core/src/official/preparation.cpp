@@ -2,6 +2,7 @@
 // its result handed over through a future that the rule thread takes.
 #include "official/preparation.hpp"
 
+#include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
@@ -19,9 +20,15 @@ namespace {
 
 using Prepared = Result<PreparedRuleSet>;
 
+// A rule set under preparation; setting `stop` ends its compiling ahead.
+struct Started {
+  std::future<Prepared> result;
+  std::shared_ptr<std::atomic<bool>> stop;
+};
+
 struct Preparations {
   std::mutex lock;
-  std::map<std::string, std::future<Prepared>, std::less<>> rule_sets;
+  std::map<std::string, Started, std::less<>> rule_sets;
 };
 
 // Never destroyed: a helper thread may still be running when the process ends.
@@ -42,15 +49,18 @@ Prepared prepare_now(std::string_view name) {
 void start_rule_set(std::string_view name) {
   Preparations& state = preparations();
   auto promise = std::make_shared<std::promise<Prepared>>();
+  auto stop = std::make_shared<std::atomic<bool>>(false);
   {
     std::lock_guard<std::mutex> guard(state.lock);
     if (state.rule_sets.contains(name)) return;
-    state.rule_sets.emplace(std::string(name), promise->get_future());
+    state.rule_sets.emplace(std::string(name), Started{promise->get_future(), stop});
   }
   std::optional<std::string> failed =
-      start_detached_thread("regelvorbereit", kRuleThreadStackBytes, [promise, key = std::string(name)] {
+      start_detached_thread("regelvorbereit", kRuleThreadStackBytes, [promise, stop, key = std::string(name)] {
         try {
-          promise->set_value(prepare_now(key));
+          Prepared prepared = prepare_now(key);
+          if (prepared) schematron::compile_ahead(*prepared, *stop);
+          promise->set_value(std::move(prepared));
         } catch (...) {
           promise->set_exception(std::current_exception());
         }
@@ -89,7 +99,7 @@ void prepare_checks_for(std::string_view syntax, std::string_view bytes) {
 
 Result<PreparedRuleSet> take_rule_set(std::string_view name) {
   Preparations& state = preparations();
-  std::future<Prepared> started;
+  std::optional<Started> started;
   {
     std::lock_guard<std::mutex> guard(state.lock);
     auto found = state.rule_sets.find(name);
@@ -98,8 +108,10 @@ Result<PreparedRuleSet> take_rule_set(std::string_view name) {
       state.rule_sets.erase(found);
     }
   }
-  if (started.valid()) return started.get();
-  return prepare_now(name);
+  if (!started) return prepare_now(name);
+  // Waiting for queries that the caller can compile as it needs them would only add time.
+  started->stop->store(true, std::memory_order_relaxed);
+  return started->result.get();
 }
 
 void prepared_rule_check_thread(schematron::ResultSender sender, std::vector<std::string> names, std::string xml) {

@@ -143,11 +143,12 @@ class Evaluation {
   }
 
  private:
-  // Takes the query out of its preparation onto the store; only this thread may change
-  // the store.
+  // Takes the query out of its preparation onto the store, compiling it here if it was not
+  // compiled ahead; only this thread may change the store.
   xpath::Outcome<xpath::Query> attach(PreparedQuery& query) {
-    if (!query.compiled) return query.compiled.error();
-    return names_.attach(std::move(*query.compiled));
+    if (!query.compiled) return xpath::compile(store_, *query.scope, query.text);
+    if (!*query.compiled) return query.compiled->error();
+    return names_.attach(std::move(**query.compiled));
   }
 
   // Parks a query that has run: freeing it is left until the results are out.

@@ -1,6 +1,6 @@
-// Builds and compiles every query of a rule set: each rule's context, each assertion's test
-// with the rule's lets bound in it, and, where the lets can be shared, the lets and tests
-// as queries of their own. Nothing here needs the invoice.
+// Builds every query of a rule set, and compiles them ahead: each rule's context, each
+// assertion's test with the rule's lets bound in it, and, where the lets can be shared,
+// the lets and tests as queries of their own. Nothing here needs the invoice.
 #include "schematron/prepared.hpp"
 
 #include <string_view>
@@ -30,10 +30,11 @@ std::string rule_prefix(const SchematronRule& rule) {
 
 bool reads_clock(std::string_view text) { return text.find("current-") != std::string_view::npos; }
 
-// The queries of one rule set, compiled in the scope of their rule set or rule.
-class Compilation {
+// Builds the queries of one rule set, each with the scope of its rule set or rule.
+class Builder {
  public:
-  Compilation(const CompiledSchema& schema, xmltree::NameTable& names) : schema_(schema), names_(names) {
+  Builder(const CompiledSchema& schema, std::deque<xpath::StaticContext>& scopes)
+      : schema_(schema), scopes_(scopes), context_(scopes.emplace_back()) {
     for (const SchemaNamespace& ns : schema.namespaces) context_.declare_namespace(ns.prefix, ns.uri);
     context_.declare_namespace("xs", kXsNamespace);
     for (const SchemaVariable& v : schema.variables) globals_.insert(v.name);
@@ -42,7 +43,9 @@ class Compilation {
 
   PreparedRule rule(const SchematronRule& rule) {
     std::string joined = join_rule_context(rule.context);
-    PreparedRule out{&rule, query(build_query(schema_, {joined}) + joined, context_), {}, {}};
+    PreparedRule out;
+    out.rule = &rule;
+    out.context = query(build_query(schema_, {joined}) + joined, context_);
     std::string prefix = rule_prefix(rule);
     out.assertions.reserve(rule.assertions.size());
     for (const Assertion& assertion : rule.assertions) {
@@ -58,11 +61,8 @@ class Compilation {
   }
 
  private:
-  PreparedQuery query(std::string text, const xpath::StaticContext& scope) {
-    xpath::Outcome<xpath::ParsedQuery> parsed = xpath::parse(text);
-    if (!parsed) return {std::move(text), parsed.error()};
-    xpath::Outcome<xpath::DetachedQuery> compiled = xpath::compile_detached(names_, scope, std::move(*parsed));
-    return {std::move(text), std::move(compiled)};
+  static PreparedQuery query(std::string text, const xpath::StaticContext& scope) {
+    return {std::move(text), &scope, std::nullopt};
   }
 
   // Lets are shared when each can be its own query: their names distinct and unlike every
@@ -78,22 +78,21 @@ class Compilation {
 
   // Each let is compiled with the ones before it declared, the tests with all of them.
   void shared_lets(PreparedRule& out) {
-    xpath::StaticContext scope = context_;
+    const xpath::StaticContext* scope = &context_;
     for (const SchemaVariable& let : out.rule->lets) {
-      out.lets.push_back(query(build_query(schema_, {let.value}) + fill("({})", {let.value}), scope));
-      scope.declare_variable(let.name);
+      out.lets.push_back(query(build_query(schema_, {let.value}) + fill("({})", {let.value}), *scope));
+      scope = &scopes_.emplace_back(*scope);
+      scopes_.back().declare_variable(let.name);
     }
     for (PreparedAssertion& assertion : out.assertions) {
       const std::string& test = assertion.assertion->test;
-      if (!reads_clock(test)) {
-        assertion.shared_test = query(build_query(schema_, {test}) + fill("boolean({})", {test}), scope);
-      }
+      if (!reads_clock(test)) assertion.shared_test = query(build_query(schema_, {test}) + fill("boolean({})", {test}), *scope);
     }
   }
 
   const CompiledSchema& schema_;
-  xmltree::NameTable& names_;
-  xpath::StaticContext context_;  // the rule set's prefixes
+  std::deque<xpath::StaticContext>& scopes_;
+  xpath::StaticContext& context_;  // the rule set's prefixes
   std::unordered_set<std::string_view> globals_;
 };
 
@@ -102,15 +101,44 @@ class Compilation {
 PreparedRuleSet prepare_queries(std::shared_ptr<const CompiledSchema> schema) {
   PreparedRuleSet set;
   set.names = std::make_unique<xmltree::NameTable>();
-  Compilation compilation(*schema, *set.names);
+  set.scopes = std::make_unique<std::deque<xpath::StaticContext>>();
+  Builder builder(*schema, *set.scopes);
   set.patterns.reserve(schema->patterns.size());
   for (const Pattern& pattern : schema->patterns) {
     std::vector<PreparedRule>& rules = set.patterns.emplace_back();
     rules.reserve(pattern.size());
-    for (const SchematronRule& rule : pattern) rules.push_back(compilation.rule(rule));
+    for (const SchematronRule& rule : pattern) rules.push_back(builder.rule(rule));
   }
   set.schema = std::move(schema);
   return set;
+}
+
+void compile_ahead(PreparedRuleSet& set, const std::atomic<bool>& stop) {
+  auto compile = [&](PreparedQuery& query) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    xpath::Outcome<xpath::ParsedQuery> parsed = xpath::parse(query.text);
+    query.compiled = parsed ? xpath::compile_detached(*set.names, *query.scope, std::move(*parsed))
+                            : xpath::Outcome<xpath::DetachedQuery>(parsed.error());
+    return true;
+  };
+  for (std::vector<PreparedRule>& rules : set.patterns) {
+    for (PreparedRule& rule : rules) {
+      if (!compile(rule.context)) return;
+    }
+  }
+  for (std::vector<PreparedRule>& rules : set.patterns) {
+    for (PreparedRule& rule : rules) {
+      for (PreparedAssertion& assertion : rule.assertions) {
+        if (!compile(assertion.test)) return;
+      }
+      for (PreparedQuery& let : rule.lets) {
+        if (!compile(let)) return;
+      }
+      for (PreparedAssertion& assertion : rule.assertions) {
+        if (assertion.shared_test && !compile(*assertion.shared_test)) return;
+      }
+    }
+  }
 }
 
 }  // namespace quorvel::schematron

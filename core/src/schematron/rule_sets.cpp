@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "lib/artefacts.hpp"
@@ -77,6 +78,32 @@ Result<PreparedRuleSet> cached_rule_set(std::string_view name) {
   return prepare_queries(cached->second);
 }
 
+// What the last rule thread of the process left: the spent rule sets, whose many small
+// trees take a while to free. Freeing them once the results are sent would contend with
+// the report being built for the allocator; so the next rule thread frees them before its
+// own work, and a process that checks one invoice exits without. Never destroyed: a rule
+// thread may still be running when the process ends.
+struct Leftovers {
+  std::mutex lock;
+  std::vector<PreparedRuleSet> sets;
+};
+
+Leftovers& leftovers() {
+  static Leftovers* state = new Leftovers;
+  return *state;
+}
+
+void free_leftovers() {
+  std::vector<PreparedRuleSet> sets;
+  std::lock_guard<std::mutex> guard(leftovers().lock);
+  sets.swap(leftovers().sets);
+}
+
+void leave(std::vector<PreparedRuleSet>& spent) {
+  std::lock_guard<std::mutex> guard(leftovers().lock);
+  for (PreparedRuleSet& set : spent) leftovers().sets.push_back(std::move(set));
+}
+
 }  // namespace
 
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender) {
@@ -85,6 +112,7 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
 
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender,
                    const RuleSetSource& source) {
+  free_leftovers();
   RuleSetResults results;
   std::vector<PreparedRuleSet> spent;
   std::optional<ParsedInvoice> invoice;  // parsed for the first rule set that loads
@@ -104,12 +132,11 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
     spent.push_back(std::move(*rules));
   }
   invoice.reset();
-  sender.send(std::move(results));
-  // The many small trees of the queries take a while to free: the waiting check need not.
-  spent.clear();
-  // The helper threads' arenas keep what their evaluations freed; hand it back while the
+  // The helper threads' arenas keep what their evaluations freed; hand it back before the
   // report, which needs memory of its own, is built.
   malloc_trim(0);
+  sender.send(std::move(results));
+  leave(spent);
 }
 
 void guard_rule_thread(const std::function<void()>& work) {
