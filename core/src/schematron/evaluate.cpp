@@ -68,9 +68,9 @@ enum class Verdict { holds, fails, error };
 // in rule-set order, so findings and errors come out as if everything ran in sequence.
 class Evaluation {
  public:
-  Evaluation(PreparedRuleSet& rules, xpath::DocumentStore& store, xpath::Item document)
-      : rules_(rules), store_(store), names_(*rules.names, store), document_(std::move(document)),
-        helpers_(store.tree(document_.as_node().doc).size() >= kThreadsFromNodes ? kHelperThreads : 0) {}
+  Evaluation(PreparedRuleSet& rules, ParsedInvoice& invoice, xpath::Item document)
+      : rules_(rules), store_(invoice.store), names_(*rules.names, invoice.store), document_(std::move(document)),
+        helpers_(uses_helper_threads(invoice) ? kHelperThreads : 0) {}
 
   SchematronReport run() {
     SchematronReport report;
@@ -337,6 +337,10 @@ ParsedInvoice::ParsedInvoice(std::string_view xml, const platform::xmltree::Name
   }
 }
 
+bool uses_helper_threads(const ParsedInvoice& invoice) {
+  return !invoice.unreadable && invoice.store.tree(invoice.doc).size() >= kThreadsFromNodes;
+}
+
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml) {
   // the caller keeps the schema alive: the queries hold it without owning it
   PreparedRuleSet rules = prepare_queries(std::shared_ptr<const CompiledSchema>(std::shared_ptr<void>(), &schema));
@@ -348,7 +352,7 @@ Result<SchematronReport> evaluate_schema(PreparedRuleSet& rules, ParsedInvoice& 
   if (invoice.unreadable) return make_error(*invoice.unreadable);
   std::optional<xpath::Item> document = invoice.store.document_node(invoice.doc);
   if (!document) return make_error(std::string(messages::kDocumentMissing));
-  return Evaluation(rules, invoice.store, std::move(*document)).run();
+  return Evaluation(rules, invoice, std::move(*document)).run();
 }
 
 }  // namespace quorvel::schematron

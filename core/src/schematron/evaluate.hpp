@@ -72,6 +72,10 @@ struct ParsedInvoice {
   std::optional<std::string> unreadable;
 };
 
+// Whether rule sets evaluated on this invoice spread over helper threads: it has enough
+// nodes for them to pay.
+bool uses_helper_threads(const ParsedInvoice& invoice);
+
 // Evaluates a loaded rule set on an invoice text.
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml);
 // Evaluates prepared queries on a parsed invoice; the set is spent afterwards, and what the

@@ -131,10 +131,15 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
     }
     spent.push_back(std::move(*rules));
   }
+  const bool large = invoice && uses_helper_threads(*invoice);
   invoice.reset();
-  // The helper threads' arenas keep what their evaluations freed; hand it back before the
-  // report, which needs memory of its own, is built.
-  malloc_trim(0);
+  if (large) {
+    // Here memory counts more than the moment: what the evaluations left is freed, and the
+    // helper threads' arenas hand back what they keep, before the report, which needs
+    // memory of its own, is built.
+    spent.clear();
+    malloc_trim(0);
+  }
   sender.send(std::move(results));
   leave(spent);
 }
