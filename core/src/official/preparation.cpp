@@ -6,6 +6,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "lib/artefacts.hpp"
 #include "lib/template_fill.hpp"

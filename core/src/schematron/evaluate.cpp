@@ -64,8 +64,9 @@ struct RuleRun {
 enum class Verdict { holds, fails, error };
 
 // Attaching the prepared queries needs the store to itself, running does not: the rule
-// thread attaches, the queries run on several threads, each result is kept in its place and the places are read
-// in rule-set order, so findings and errors come out as if everything ran in sequence.
+// thread attaches, the queries run on several threads, each result is kept in its place
+// and the places are read in rule-set order, so findings and errors come out as if
+// everything ran in sequence.
 class Evaluation {
  public:
   Evaluation(PreparedRuleSet& rules, ParsedInvoice& invoice, xpath::Item document)
