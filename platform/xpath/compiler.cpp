@@ -20,7 +20,8 @@ struct QName {
 
 class Compiler {
  public:
-  Compiler(xmltree::NameTable& names, const StaticContext& context) : names_(names), sc_(context) {}
+  Compiler(xmltree::NameTable& names, const StaticContext& context, std::vector<xmltree::NameId*>* name_fields)
+      : names_(names), sc_(context), name_fields_(name_fields) {}
 
   void run(CompiledQuery& q) {
     scopes_.push_back({});
@@ -41,6 +42,12 @@ class Compiler {
     int next_slot = 0;
     int max_slots = 0;
   };
+
+  // Every name id goes into the tree through here, so that the fields can be listed.
+  void set_name(xmltree::NameId& field, std::string_view text) {
+    field = names_.intern(text);
+    if (name_fields_ != nullptr) name_fields_->push_back(&field);
+  }
 
   static std::string expanded(const QName& n) { return "Q{" + n.uri + "}" + n.local; }
 
@@ -136,8 +143,8 @@ class Compiler {
         }
         if (t.has_name) {
           const QName q = resolve_qname(t.lexical_name, pos, t.kind == K::element);
-          t.local = names_.intern(q.local);
-          t.ns = names_.intern(q.uri);
+          set_name(t.local, q.local);
+          set_name(t.ns, q.uri);
         }
         break;
       case K::document:
@@ -378,15 +385,15 @@ class Compiler {
       // a name test
       if (principal_attribute) t.kind = K::attribute;
       if (e.test_has_uri) {
-        t.ns = names_.intern(collapse_uri(e.test_uri, e.pos));
+        set_name(t.ns, collapse_uri(e.test_uri, e.pos));
       } else if (!e.test_prefix.empty()) {
-        t.ns = names_.intern(namespace_of_prefix(e.test_prefix, e.pos));
+        set_name(t.ns, namespace_of_prefix(e.test_prefix, e.pos));
       } else if (!e.any_ns) {
         const QName q = resolve_qname(e.name, e.pos, !principal_attribute);
-        t.ns = names_.intern(q.uri);
-        t.local = names_.intern(q.local);
+        set_name(t.ns, q.uri);
+        set_name(t.local, q.local);
       }
-      if (e.any_ns && !e.any_local) t.local = names_.intern(e.name);
+      if (e.any_ns && !e.any_local) set_name(t.local, e.name);
       t.has_name = !(e.any_local && e.any_ns);
     } else {
       resolve_item_test(t, e.pos);
@@ -446,13 +453,15 @@ class Compiler {
 
   xmltree::NameTable& names_;
   const StaticContext& sc_;
+  std::vector<xmltree::NameId*>* name_fields_;
   std::vector<Scope> scopes_;
 };
 
 }  // namespace
 
-void resolve(CompiledQuery& query, xmltree::NameTable& names, const StaticContext& context) {
-  Compiler(names, context).run(query);
+void resolve(CompiledQuery& query, xmltree::NameTable& names, const StaticContext& context,
+             std::vector<xmltree::NameId*>* name_fields) {
+  Compiler(names, context, name_fields).run(query);
 }
 
 }  // namespace quorvel::platform::xpath

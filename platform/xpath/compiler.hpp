@@ -25,7 +25,9 @@ struct CompiledQuery {
   mutable std::recursive_mutex constants_lock;
 };
 
-// Throws XPathError (XPST0008, XPST0017, XPST0051, XPST0081, ...).
-void resolve(CompiledQuery& query, xmltree::NameTable& names, const StaticContext& context);
+// Throws XPathError (XPST0008, XPST0017, XPST0051, XPST0081, ...). With `name_fields`, the
+// address of every name id written into the tree is added to it.
+void resolve(CompiledQuery& query, xmltree::NameTable& names, const StaticContext& context,
+             std::vector<xmltree::NameId*>* name_fields = nullptr);
 
 }  // namespace quorvel::platform::xpath

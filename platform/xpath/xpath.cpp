@@ -144,17 +144,57 @@ Outcome<ParsedQuery> parse(std::string_view text) {
   }
 }
 
+namespace {
+
+std::shared_ptr<CompiledQuery> compiled(std::unique_ptr<Expr> root, xmltree::NameTable& names,
+                                        const StaticContext& context, std::vector<xmltree::NameId*>* name_fields) {
+  auto q = std::make_shared<CompiledQuery>();
+  q->root = std::move(root);
+  resolve(*q, names, context, name_fields);
+  mark_document_constants(*q);
+  mark_name_predicates(*q);
+  return q;
+}
+
+}  // namespace
+
 Outcome<Query> compile(DocumentStore& store, const StaticContext& context, ParsedQuery parsed) {
   try {
-    auto q = std::make_shared<CompiledQuery>();
-    q->root = std::move(parsed.root_);
-    resolve(*q, store.names(), context);
-    mark_document_constants(*q);
-    mark_name_predicates(*q);
-    return Query(std::move(q));
+    return Query(compiled(std::move(parsed.root_), store.names(), context, nullptr));
   } catch (const XPathError& e) {
     return as_error(e);
   }
+}
+
+DetachedQuery::DetachedQuery(std::shared_ptr<CompiledQuery> q, std::vector<xmltree::NameId*> names)
+    : q_(std::move(q)), names_(std::move(names)) {}
+DetachedQuery::DetachedQuery(DetachedQuery&&) noexcept = default;
+DetachedQuery& DetachedQuery::operator=(DetachedQuery&&) noexcept = default;
+DetachedQuery::~DetachedQuery() = default;
+
+Outcome<DetachedQuery> compile_detached(xmltree::NameTable& names, const StaticContext& context, ParsedQuery parsed) {
+  try {
+    std::vector<xmltree::NameId*> fields;
+    std::shared_ptr<CompiledQuery> q = compiled(std::move(parsed.root_), names, context, &fields);
+    return DetachedQuery(std::move(q), std::move(fields));
+  } catch (const XPathError& e) {
+    return as_error(e);
+  }
+}
+
+NameTranslation::NameTranslation(const xmltree::NameTable& from, DocumentStore& store) {
+  ids_.reserve(from.size());
+  for (xmltree::NameId id = 0; id < from.size(); ++id) {
+    ids_.push_back(store.names().intern(from.text(id)));
+    same_ids_ = same_ids_ && ids_.back() == id;
+  }
+}
+
+Query NameTranslation::attach(DetachedQuery query) const {
+  if (!same_ids_) {
+    for (xmltree::NameId* field : query.names_) *field = ids_[*field];
+  }
+  return Query(std::move(query.q_));
 }
 
 Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::string_view text) {

@@ -141,6 +141,7 @@ class Query {
 };
 
 struct Expr;
+class DetachedQuery;
 
 // A query text parsed but not compiled. Parsing reads nothing shared, so several threads may
 // parse at once; compiling the result then needs the store to itself.
@@ -153,12 +154,46 @@ class ParsedQuery {
 
  private:
   friend Outcome<Query> compile(DocumentStore&, const StaticContext&, ParsedQuery);
+  friend Outcome<DetachedQuery> compile_detached(xmltree::NameTable&, const StaticContext&, ParsedQuery);
   std::unique_ptr<Expr> root_;
+};
+
+// A query compiled before the store it runs on exists, its names interned in a table of the
+// caller's; a NameTranslation moves it onto a store.
+class DetachedQuery {
+ public:
+  DetachedQuery(DetachedQuery&&) noexcept;
+  DetachedQuery& operator=(DetachedQuery&&) noexcept;
+  ~DetachedQuery();
+
+ private:
+  friend class NameTranslation;
+  friend Outcome<DetachedQuery> compile_detached(xmltree::NameTable&, const StaticContext&, ParsedQuery);
+  DetachedQuery(std::shared_ptr<CompiledQuery> q, std::vector<xmltree::NameId*> names);
+  std::shared_ptr<CompiledQuery> q_;
+  std::vector<xmltree::NameId*> names_;  // where the tree holds a name id
+};
+
+// Moves detached queries whose names are in `from` onto `store`: every name of `from` is
+// interned in the store's table once, here. When the store's table began with the names of
+// `from`, in their order, the ids agree and attaching leaves the trees as they are.
+// Changes the store: it needs the store to itself, as compiling does.
+class NameTranslation {
+ public:
+  NameTranslation(const xmltree::NameTable& from, DocumentStore& store);
+  Query attach(DetachedQuery query) const;
+
+ private:
+  std::vector<xmltree::NameId> ids_;  // by id in `from`
+  bool same_ids_ = true;
 };
 
 Outcome<ParsedQuery> parse(std::string_view text);
 // Compiles a parsed text; names are interned in the store's name table.
 Outcome<Query> compile(DocumentStore& store, const StaticContext& context, ParsedQuery parsed);
+// Compiles a parsed text with its names interned in `names`: attached to a store, it runs as
+// if compiled against that store, and it fails with the same error.
+Outcome<DetachedQuery> compile_detached(xmltree::NameTable& names, const StaticContext& context, ParsedQuery parsed);
 // Parses and compiles: the same result and error as the two steps.
 Outcome<Query> compile(DocumentStore& store, const StaticContext& context, std::string_view text);
 

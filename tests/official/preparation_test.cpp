@@ -23,11 +23,12 @@ TEST(Preparation, TakenRuleSetsEqualTheOnesPreparedOnTheSpot) {
     Result<PreparedRuleSet> ahead = take_rule_set(name);
     Result<PreparedRuleSet> again = take_rule_set(name);  // nothing left to take: prepared here
     ASSERT_TRUE(ahead && again) << name;
-    EXPECT_NE(ahead->get(), again->get());
+    EXPECT_NE(ahead->schema.get(), again->schema.get());
     Result<schematron::CompiledSchema> direct = schematron::prepare_rule_set(*artefacts::rule_text(name));
     ASSERT_TRUE(direct);
-    EXPECT_EQ(assertions_of(**ahead), assertions_of(*direct));
-    EXPECT_EQ((*ahead)->patterns.size(), direct->patterns.size());
+    EXPECT_EQ(assertions_of(*ahead->schema), assertions_of(*direct));
+    EXPECT_EQ(ahead->schema->patterns.size(), direct->patterns.size());
+    EXPECT_EQ(ahead->patterns.size(), direct->patterns.size());
   }
   // The schema set whose build was started ahead is there for the schema step.
   auto lock = xsd::schema_set_for(xsd::SchemaKind::cii_d16b).acquire();

@@ -2,6 +2,7 @@
 // per pattern, counts, findings in node order, technical texts for engine errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -16,6 +17,16 @@ constexpr std::string_view kInvoice =
     "<c:line><c:n>1</c:n></c:line><c:line><c:n>2</c:n></c:line><c:line><c:n>abc</c:n></c:line>"
     "<c:line><c:n>4</c:n></c:line><c:line><c:n>5</c:n></c:line></inv>";
 
+std::string rendered(const SchematronReport& report) {
+  std::string out = std::to_string(report.evaluations) + "/" + std::to_string(report.assertions) + "\n";
+  for (const SchematronFinding& f : report.findings) out += f.id + " " + f.flag + " " + *f.message + " @" + f.location + "\n";
+  for (const std::string& error : report.errors) out += error + "\n";
+  return out;
+}
+
+// Evaluated as the rule thread does it with the queries compiled on the spot, and also with
+// them compiled ahead, attached to a store whose names begin with theirs or not: all three
+// must give the same report.
 SchematronReport evaluate(std::string_view body, std::string_view xml = kInvoice) {
   std::string text =
       "<schema xmlns='http://purl.oclc.org/dsdl/schematron' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
@@ -25,7 +36,16 @@ SchematronReport evaluate(std::string_view body, std::string_view xml = kInvoice
   EXPECT_TRUE(schema.ok()) << (schema.ok() ? "" : schema.error());
   Result<SchematronReport> report = evaluate_schema(*schema, xml);
   EXPECT_TRUE(report.ok()) << (report.ok() ? "" : report.error());
-  return report.ok() ? *report : SchematronReport{};
+  if (!report.ok()) return SchematronReport{};
+  auto shared = std::make_shared<const CompiledSchema>(*schema);
+  for (bool names_first : {true, false}) {
+    PreparedRuleSet rules = prepare_queries(shared);
+    compile_ahead(rules, std::atomic<bool>(false));
+    ParsedInvoice invoice(xml, names_first ? rules.names.get() : nullptr);
+    Result<SchematronReport> ahead = evaluate_schema(rules, invoice);
+    EXPECT_EQ(ahead.ok() ? rendered(*ahead) : ahead.error(), rendered(*report)) << "names first: " << names_first;
+  }
+  return *report;
 }
 
 TEST(RuleEvaluation, FirstMatchingRuleOfAPatternTakesTheNode) {

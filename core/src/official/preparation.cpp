@@ -1,10 +1,13 @@
-// Preparations ahead of the official check: one helper thread per schema set or rule set,
-// its result handed over through a future that the rule thread takes.
+// Preparations ahead of the official check: a helper thread for the schema set and one for
+// the rule sets, each result handed over through a future that the check takes.
 #include "official/preparation.hpp"
 
+#include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "lib/artefacts.hpp"
 #include "lib/template_fill.hpp"
@@ -19,9 +22,15 @@ namespace {
 
 using Prepared = Result<PreparedRuleSet>;
 
+// A rule set under preparation; setting `stop` ends the compiling ahead of its thread.
+struct Started {
+  std::future<Prepared> result;
+  std::shared_ptr<std::atomic<bool>> stop;
+};
+
 struct Preparations {
   std::mutex lock;
-  std::map<std::string, std::shared_future<Prepared>, std::less<>> rule_sets;
+  std::map<std::string, Started, std::less<>> rule_sets;
 };
 
 // Never destroyed: a helper thread may still be running when the process ends.
@@ -35,29 +44,45 @@ Prepared prepare_now(std::string_view name) {
   if (!text || name == "variable-pattern") return make_error(fill(schematron::messages::kUnknownRuleSet, {name}));
   Result<schematron::CompiledSchema> schema = schematron::prepare_rule_set(*text);
   if (!schema) return make_error(schema.error());
-  return PreparedRuleSet(std::make_shared<const schematron::CompiledSchema>(std::move(*schema)));
+  return schematron::prepare_queries(std::make_shared<const schematron::CompiledSchema>(std::move(*schema)));
 }
 
-// A failed start leaves nothing behind: the set is then prepared when it is needed.
-void start_rule_set(std::string_view name) {
+// The sets are prepared in turn on one thread: a thread for each would compete with the
+// schema set's build for the allocator. Taking any of them stops the compiling ahead of
+// all, so that none is waited for longer than the query in hand and the loading of the
+// ones before it. A failed start leaves nothing behind: the sets are then prepared when
+// they are needed.
+void start_rule_sets(const std::vector<std::string_view>& names) {
+  struct Job {
+    std::string name;
+    std::shared_ptr<std::promise<Prepared>> promise;
+  };
   Preparations& state = preparations();
-  auto promise = std::make_shared<std::promise<Prepared>>();
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::vector<Job> jobs;
   {
     std::lock_guard<std::mutex> guard(state.lock);
-    if (state.rule_sets.contains(name)) return;
-    state.rule_sets.emplace(std::string(name), promise->get_future().share());
+    for (std::string_view name : names) {
+      if (state.rule_sets.contains(name)) continue;
+      Job& job = jobs.emplace_back(Job{std::string(name), std::make_shared<std::promise<Prepared>>()});
+      state.rule_sets.emplace(job.name, Started{job.promise->get_future(), stop});
+    }
   }
-  std::optional<std::string> failed =
-      start_detached_thread("regelvorbereit", kRuleThreadStackBytes, [promise, key = std::string(name)] {
-        try {
-          promise->set_value(prepare_now(key));
-        } catch (...) {
-          promise->set_exception(std::current_exception());
-        }
-      });
+  if (jobs.empty()) return;
+  std::optional<std::string> failed = start_detached_thread("regelvorbereit", kRuleThreadStackBytes, [jobs, stop] {
+    for (const Job& job : jobs) {
+      try {
+        Prepared prepared = prepare_now(job.name);
+        if (prepared) schematron::compile_ahead(*prepared, *stop);
+        job.promise->set_value(std::move(prepared));
+      } catch (...) {
+        job.promise->set_exception(std::current_exception());
+      }
+    }
+  });
   if (failed) {
     std::lock_guard<std::mutex> guard(state.lock);
-    state.rule_sets.erase(state.rule_sets.find(name));
+    for (const Job& job : jobs) state.rule_sets.erase(state.rule_sets.find(job.name));
   }
 }
 
@@ -81,15 +106,16 @@ void prepare_checks_for(std::string_view syntax, std::string_view bytes) {
   start_schema_set(syntax == "UBL" ? xsd::SchemaKind::ubl_invoice
                    : ubl           ? xsd::SchemaKind::ubl_credit_note
                                    : xsd::SchemaKind::cii_d16b);
-  start_rule_set(ubl ? "en16931-ubl" : "en16931-cii");
+  std::vector<std::string_view> rule_sets = {ubl ? "en16931-ubl" : "en16931-cii"};
   if (bytes.substr(0, xml::kSniffBytes).find("xrechnung") != std::string_view::npos) {
-    start_rule_set(ubl ? "xrechnung-ubl" : "xrechnung-cii");
+    rule_sets.push_back(ubl ? "xrechnung-ubl" : "xrechnung-cii");
   }
+  start_rule_sets(rule_sets);
 }
 
 Result<PreparedRuleSet> take_rule_set(std::string_view name) {
   Preparations& state = preparations();
-  std::shared_future<Prepared> started;
+  std::optional<Started> started;
   {
     std::lock_guard<std::mutex> guard(state.lock);
     auto found = state.rule_sets.find(name);
@@ -98,8 +124,10 @@ Result<PreparedRuleSet> take_rule_set(std::string_view name) {
       state.rule_sets.erase(found);
     }
   }
-  if (started.valid()) return started.get();
-  return prepare_now(name);
+  if (!started) return prepare_now(name);
+  // Waiting for queries that the caller can compile as it needs them would only add time.
+  started->stop->store(true, std::memory_order_relaxed);
+  return started->result.get();
 }
 
 void prepared_rule_check_thread(schematron::ResultSender sender, std::vector<std::string> names, std::string xml) {

@@ -14,14 +14,15 @@
 
 namespace quorvel::official {
 
-using PreparedRuleSet = std::shared_ptr<const schematron::CompiledSchema>;
+using schematron::PreparedRuleSet;
 
 // `syntax` as the sniffing gives it ("UBL", "UBL-CN", "CII", "ZF1"); `bytes` the start of
 // the text, which decides whether the XRechnung rule set is worth preparing too.
 void prepare_checks_for(std::string_view syntax, std::string_view bytes);
 
-// The rule set `name`: taken from a preparation started for it (waiting for it to end),
-// or prepared now on the calling thread. Each preparation serves one check.
+// The rule set `name` with its queries built: taken from a preparation started for it,
+// with what it compiled ahead until now (waiting for the query in hand), or prepared now
+// on the calling thread. Each preparation serves one check and is handed out once.
 Result<PreparedRuleSet> take_rule_set(std::string_view name);
 
 // The body of the rule thread: evaluates the rule sets as they come from take_rule_set

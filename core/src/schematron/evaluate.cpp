@@ -4,7 +4,6 @@
 #include "schematron/evaluate.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -16,26 +15,14 @@
 #include "platform/xpath/xpath.hpp"
 #include "schematron/messages.hpp"
 #include "schematron/parallel.hpp"
-#include "schematron/query.hpp"
 
 namespace quorvel::schematron {
 namespace {
 
 namespace xpath = platform::xpath;
 
-constexpr std::string_view kXsNamespace = "http://www.w3.org/2001/XMLSchema";
 constexpr std::size_t kCompileErrorQueryLimit = 600;
 constexpr std::size_t kEvaluationErrorQueryLimit = 900;
-
-std::string rule_prefix(const SchematronRule& rule) {
-  if (rule.lets.empty()) return {};
-  std::string bindings;
-  for (const SchemaVariable& let : rule.lets) {
-    if (!bindings.empty()) bindings += ", ";
-    bindings += fill("${} := ({})", {let.name, let.value});
-  }
-  return fill("let {} return ", {bindings});
-}
 
 // Threads beside the rule thread that evaluate a rule set's queries, on invoices of at least
 // so many nodes (below, starting them costs more than they save).
@@ -53,11 +40,9 @@ struct Piece {
   std::uint64_t evaluations = 0;
 };
 
-// One assertion of a rule, its query and what testing it on the rule's nodes gave.
+// One assertion of a rule, its queries and what testing it on the rule's nodes gave.
 struct AssertionRun {
-  const Assertion* assertion;
-  std::shared_ptr<const std::string> message;  // handed to every failure of the assertion
-  std::string query;
+  PreparedAssertion* prepared;
   std::optional<xpath::Query> test;  // none: it did not compile
   // The test alone, reading the rule's lets as values computed once per node; none when the
   // rule's lets are not shared.
@@ -67,7 +52,7 @@ struct AssertionRun {
 };
 
 struct RuleRun {
-  const SchematronRule* rule;
+  PreparedRule* prepared;
   std::optional<xpath::Query> context;
   std::optional<std::string> error;  // the context did not compile or run
   xpath::Sequence selected;
@@ -80,42 +65,43 @@ struct RuleRun {
 
 enum class Verdict { holds, fails, error };
 
-// Compiling needs the store to itself, running does not: the rule thread compiles, the
-// queries run on several threads, each result is kept in its place and the places are read
-// in rule-set order, so findings and errors come out as if everything ran in sequence.
+// Attaching the prepared queries needs the store to itself, running does not: the rule
+// thread attaches, the queries run on several threads, each result is kept in its place
+// and the places are read in rule-set order, so findings and errors come out as if
+// everything ran in sequence.
 class Evaluation {
  public:
-  Evaluation(const CompiledSchema& schema, xpath::DocumentStore& store, xpath::StaticContext& context,
-             xpath::Item document)
-      : schema_(schema), store_(store), context_(context), document_(std::move(document)),
-        helpers_(store.tree(document_.as_node().doc).size() >= kThreadsFromNodes ? kHelperThreads : 0) {}
+  Evaluation(PreparedRuleSet& rules, ParsedInvoice& invoice, xpath::Item document)
+      : rules_(rules), store_(invoice.store), names_(*rules.names, invoice.store), document_(std::move(document)),
+        helpers_(uses_helper_threads(invoice) ? kHelperThreads : 0) {}
 
   SchematronReport run() {
     SchematronReport report;
     std::vector<std::vector<RuleRun>> patterns;
-    for (const Pattern& pattern : schema_.patterns) {
-      std::vector<RuleRun>& runs = patterns.emplace_back();
-      for (const SchematronRule& rule : pattern) {
-        report.assertions += rule.assertions.size();
-        runs.push_back(RuleRun{&rule, std::nullopt, std::nullopt, {}, {}, {}, {}});
-      }
-    }
-    std::vector<CompileJob> jobs;
-    for (std::vector<RuleRun>& runs : patterns) {
-      for (RuleRun& run : runs) add_context_job(run, jobs);
-    }
-    compile_all(jobs);
+    patterns.reserve(rules_.patterns.size());
     std::vector<RuleRun*> selections;
-    for (std::vector<RuleRun>& runs : patterns) {
-      for (RuleRun& run : runs) {
-        if (run.context) selections.push_back(&run);
+    for (std::vector<PreparedRule>& rules : rules_.patterns) {
+      std::vector<RuleRun>& runs = patterns.emplace_back();
+      runs.reserve(rules.size());
+      for (PreparedRule& rule : rules) {
+        report.assertions += rule.assertions.size();
+        RuleRun& run = runs.emplace_back(RuleRun{&rule, std::nullopt, std::nullopt, {}, {}, {}, {}});
+        xpath::Outcome<xpath::Query> context = attach(rule.context);
+        if (context) {
+          run.context = std::move(*context);
+          selections.push_back(&run);
+        } else {
+          run.error = fill(messages::kContextError, {rule.rule->context, context.error().diagnostic()});
+        }
       }
     }
     run_tasks(selections.size(), helpers_, [&](std::size_t i) { select(*selections[i]); });
+    for (RuleRun* run : selections) spend(run->context);
 
     std::vector<RuleRun*> tested;
+    std::unordered_set<xpath::NodeRef, xpath::NodeRefHash> handled;
     for (std::vector<RuleRun>& runs : patterns) {
-      std::unordered_set<xpath::NodeRef, xpath::NodeRefHash> handled;
+      handled.clear();
       for (RuleRun& run : runs) {
         for (const xpath::Item& item : run.selected) {
           if (item.is_node() && handled.insert(item.as_node()).second) run.nodes.push_back(item.as_node());
@@ -124,9 +110,9 @@ class Evaluation {
         if (!run.nodes.empty()) tested.push_back(&run);
       }
     }
-    // On a small invoice each rule's queries are compiled, run and freed in turn, so that
-    // the same memory serves them all; on a large one all are compiled first and share
-    // the threads.
+    // On a small invoice the rules are attached and run in turn, each while the trees just
+    // attached are still in the cache; on a large one all are attached first and share the
+    // threads.
     if (helpers_ > 0) {
       test_rules(tested);
     } else {
@@ -160,25 +146,31 @@ class Evaluation {
   }
 
  private:
-  // Compiles the assertions of these rules, tests them on the rules' nodes, then frees the
-  // queries.
+  // Takes the query out of its preparation onto the store, compiling it here if it was not
+  // compiled ahead; only this thread may change the store.
+  xpath::Outcome<xpath::Query> attach(PreparedQuery& query) {
+    if (!query.compiled) return xpath::compile(store_, *query.scope, query.text);
+    if (!*query.compiled) return query.compiled->error();
+    return names_.attach(std::move(**query.compiled));
+  }
+
+  // Parks a query that has run: freeing it is left until the results are out.
+  void spend(std::optional<xpath::Query>& query) {
+    if (query) rules_.spent.push_back(std::move(*query));
+    query.reset();
+  }
+
+  // Attaches the assertions of these rules and tests them on the rules' nodes.
   void test_rules(std::span<RuleRun* const> rules) {
-    std::vector<CompileJob> jobs;
-    std::vector<std::vector<std::optional<xpath::Query>>> lets(rules.size());
-    for (std::size_t i = 0; i < rules.size(); ++i) add_assertion_jobs(*rules[i], lets[i], jobs);
-    compile_all(jobs);
     struct Task {
       RuleRun* run;
       AssertionRun* assertion;  // nullptr: every assertion, on shared lets
       std::size_t piece;
     };
     std::vector<Task> tests;
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-      RuleRun& run = *rules[i];
-      auto compiled = [](const std::optional<xpath::Query>& q) { return q.has_value(); };
-      if (!lets[i].empty() && std::all_of(lets[i].begin(), lets[i].end(), compiled)) {
-        for (std::optional<xpath::Query>& let : lets[i]) run.lets.push_back(std::move(*let));
-      }
+    for (RuleRun* rule : rules) {
+      RuleRun& run = *rule;
+      attach_assertions(run);
       run.nodes_per_piece = std::clamp<std::size_t>((run.nodes.size() + helpers_) / (helpers_ + 1), 1, kNodesPerTask);
       const std::size_t pieces = (run.nodes.size() + run.nodes_per_piece - 1) / run.nodes_per_piece;
       for (AssertionRun& assertion : run.assertions) {
@@ -203,50 +195,50 @@ class Evaluation {
       }
     });
     for (RuleRun* run : rules) {
+      for (xpath::Query& let : run->lets) rules_.spent.push_back(std::move(let));
       run->lets.clear();
       for (AssertionRun& assertion : run->assertions) {
-        assertion.test.reset();
-        assertion.shared_test.reset();
+        spend(assertion.test);
+        spend(assertion.shared_test);
       }
     }
   }
 
-  // A query text to compile and what to do with the outcome.
-  struct CompileJob {
-    std::string text;
-    const xpath::StaticContext* context;
-    std::function<void(xpath::Outcome<xpath::Query>)> done;
-  };
-
-  // Parsing, the larger part of compiling, runs on all threads; the parsed texts are then
-  // compiled in job order on this thread, which alone may change the store.
-  void compile_all(std::vector<CompileJob>& jobs) {
-    if (helpers_ == 0) {
-      // in one go: the tree just parsed is still in the cache when it is compiled
-      for (CompileJob& job : jobs) job.done(xpath::compile(store_, *job.context, job.text));
-      jobs.clear();
-      return;
+  void attach_assertions(RuleRun& run) {
+    PreparedRule& rule = *run.prepared;
+    run.assertions.reserve(rule.assertions.size());
+    for (PreparedAssertion& assertion : rule.assertions) {
+      AssertionRun& out = run.assertions.emplace_back();
+      out.prepared = &assertion;
+      xpath::Outcome<xpath::Query> test = attach(assertion.test);
+      if (test) {
+        out.test = std::move(*test);
+      } else {
+        out.compile_error = fill(messages::kCompileError,
+                                 {assertion.assertion->id, test.error().diagnostic(),
+                                  platform::text::cut_code_points(assertion.test.text, kCompileErrorQueryLimit)});
+      }
     }
-    std::vector<std::optional<xpath::Outcome<xpath::ParsedQuery>>> parsed(jobs.size());
-    run_tasks(jobs.size(), helpers_, [&](std::size_t i) { parsed[i].emplace(xpath::parse(jobs[i].text)); });
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-      xpath::Outcome<xpath::ParsedQuery>& p = *parsed[i];
-      jobs[i].done(p ? xpath::compile(store_, *jobs[i].context, std::move(*p))
-                     : xpath::Outcome<xpath::Query>(p.error()));
-      parsed[i].reset();
-    }
-    jobs.clear();
+    if (!rule.lets.empty()) attach_shared_lets(run);
   }
 
-  void add_context_job(RuleRun& run, std::vector<CompileJob>& jobs) {
-    std::string joined = join_rule_context(run.rule->context);
-    jobs.push_back({build_query(schema_, {joined}) + joined, &context_, [&run](xpath::Outcome<xpath::Query> compiled) {
-                      if (compiled) {
-                        run.context = std::move(*compiled);
-                      } else {
-                        run.error = fill(messages::kContextError, {run.rule->context, compiled.error().diagnostic()});
-                      }
-                    }});
+  // The lets are shared only if every one of them compiled.
+  void attach_shared_lets(RuleRun& run) {
+    PreparedRule& rule = *run.prepared;
+    for (PreparedQuery& prepared : rule.lets) {
+      xpath::Outcome<xpath::Query> let = attach(prepared);
+      if (!let) {
+        for (xpath::Query& compiled : run.lets) rules_.spent.push_back(std::move(compiled));
+        run.lets.clear();
+        return;
+      }
+      run.lets.push_back(std::move(*let));
+    }
+    for (AssertionRun& out : run.assertions) {
+      if (!out.prepared->shared_test) continue;
+      xpath::Outcome<xpath::Query> test = attach(*out.prepared->shared_test);
+      if (test) out.shared_test = std::move(*test);
+    }
   }
 
   void select(RuleRun& run) {
@@ -254,69 +246,7 @@ class Evaluation {
     if (selected) {
       run.selected = std::move(*selected);
     } else {
-      run.error = fill(messages::kContextError, {run.rule->context, selected.error().diagnostic()});
-    }
-    run.context.reset();  // not needed again: gone before the assertions are compiled
-  }
-
-  void add_assertion_jobs(RuleRun& run, std::vector<std::optional<xpath::Query>>& lets,
-                          std::vector<CompileJob>& jobs) {
-    const SchematronRule& rule = *run.rule;
-    std::string prefix = rule_prefix(rule);
-    run.assertions.reserve(rule.assertions.size());
-    for (const Assertion& assertion : rule.assertions) {
-      std::vector<std::string_view> expressions = {assertion.test};
-      for (const SchemaVariable& let : rule.lets) expressions.push_back(let.value);
-      AssertionRun& out = run.assertions.emplace_back();
-      out.assertion = &assertion;
-      out.message = std::make_shared<const std::string>(assertion.message);
-      out.query = build_query(schema_, expressions) + prefix + fill("boolean({})", {assertion.test});
-      jobs.push_back({out.query, &context_, [&out](xpath::Outcome<xpath::Query> test) {
-                        if (test) {
-                          out.test = std::move(*test);
-                        } else {
-                          out.compile_error = fill(
-                              messages::kCompileError,
-                              {out.assertion->id, test.error().diagnostic(),
-                               platform::text::cut_code_points(out.query, kCompileErrorQueryLimit)});
-                        }
-                      }});
-    }
-    if (!rule.lets.empty()) add_shared_let_jobs(run, lets, jobs);
-  }
-
-  // Lets are shared when each can be its own query: their names distinct and unlike every
-  // global name (a let shadowing a global would be read as the global), and no clock read
-  // (one run sees one current time). They are shared only if every one of them compiles.
-  void add_shared_let_jobs(RuleRun& run, std::vector<std::optional<xpath::Query>>& lets,
-                           std::vector<CompileJob>& jobs) {
-    const SchematronRule& rule = *run.rule;
-    std::unordered_set<std::string_view> taken;
-    for (const SchemaVariable& v : schema_.variables) taken.insert(v.name);
-    for (const SchemaFunction& f : schema_.functions) taken.insert(f.item_name);
-    auto reads_clock = [](std::string_view text) { return text.find("current-") != std::string_view::npos; };
-    for (const SchemaVariable& let : rule.lets) {
-      if (!taken.insert(let.name).second || reads_clock(let.value)) return;
-    }
-    lets.resize(rule.lets.size());
-    const xpath::StaticContext* before = &context_;
-    for (std::size_t i = 0; i < rule.lets.size(); ++i) {
-      const std::string& value = rule.lets[i].value;
-      jobs.push_back({build_query(schema_, {value}) + fill("({})", {value}), before,
-                      [&lets, i](xpath::Outcome<xpath::Query> q) {
-                        if (q) lets[i] = std::move(*q);
-                      }});
-      xpath::StaticContext& next = contexts_.emplace_back(*before);
-      next.declare_variable(rule.lets[i].name);
-      before = &next;
-    }
-    for (AssertionRun& out : run.assertions) {
-      const std::string& test = out.assertion->test;
-      if (reads_clock(test)) continue;
-      jobs.push_back({build_query(schema_, {test}) + fill("boolean({})", {test}), before,
-                      [&out](xpath::Outcome<xpath::Query> q) {
-                        if (q) out.shared_test = std::move(*q);
-                      }});
+      run.error = fill(messages::kContextError, {run.prepared->rule->context, selected.error().diagnostic()});
     }
   }
 
@@ -337,14 +267,14 @@ class Evaluation {
 
   void record(const AssertionRun& out, Piece& piece, const xpath::NodeRef& node,
               const std::optional<xpath::Error>& failure) const {
-    const Assertion& assertion = *out.assertion;
+    const Assertion& assertion = *out.prepared->assertion;
     std::string location = readable_location(xpath::node_path(store_, node));
     if (failure) {
       piece.errors.push_back(fill(messages::kEvaluationError,
                                 {assertion.id, failure->diagnostic(), location,
-                                 platform::text::cut_code_points(out.query, kEvaluationErrorQueryLimit)}));
+                                 platform::text::cut_code_points(out.prepared->test.text, kEvaluationErrorQueryLimit)}));
     } else {
-      piece.findings.push_back({assertion.id, assertion.flag, out.message, std::move(location)});
+      piece.findings.push_back({assertion.id, assertion.flag, out.prepared->message, std::move(location)});
     }
   }
 
@@ -390,17 +320,19 @@ class Evaluation {
     }
   }
 
-  const CompiledSchema& schema_;
+  PreparedRuleSet& rules_;
   xpath::DocumentStore& store_;
-  xpath::StaticContext& context_;
-  std::deque<xpath::StaticContext> contexts_;  // with a rule's lets declared; never move
+  xpath::NameTranslation names_;
   xpath::Item document_;
   std::size_t helpers_;
 };
 
 }  // namespace
 
-ParsedInvoice::ParsedInvoice(std::string_view xml) {
+ParsedInvoice::ParsedInvoice(std::string_view xml, const platform::xmltree::NameTable* first) {
+  if (first != nullptr) {
+    for (platform::xmltree::NameId id = 0; id < first->size(); ++id) store.names().intern(first->text(id));
+  }
   Result<xpath::DocId> added = store.add_document(xml);
   if (added) {
     doc = *added;
@@ -411,20 +343,22 @@ ParsedInvoice::ParsedInvoice(std::string_view xml) {
 
 ParsedInvoice::ParsedInvoice(std::shared_ptr<const platform::xmltree::Document> tree) : store(std::move(tree)) {}
 
-Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml) {
-  ParsedInvoice invoice(xml);
-  return evaluate_schema(schema, invoice);
+bool uses_helper_threads(const ParsedInvoice& invoice) {
+  return !invoice.unreadable && invoice.store.tree(invoice.doc).size() >= kThreadsFromNodes;
 }
 
-Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, ParsedInvoice& invoice) {
+Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml) {
+  // the caller keeps the schema alive: the queries hold it without owning it
+  PreparedRuleSet rules = prepare_queries(std::shared_ptr<const CompiledSchema>(std::shared_ptr<void>(), &schema));
+  ParsedInvoice invoice(xml, rules.names.get());
+  return evaluate_schema(rules, invoice);
+}
+
+Result<SchematronReport> evaluate_schema(PreparedRuleSet& rules, ParsedInvoice& invoice) {
   if (invoice.unreadable) return make_error(*invoice.unreadable);
   std::optional<xpath::Item> document = invoice.store.document_node(invoice.doc);
   if (!document) return make_error(std::string(messages::kDocumentMissing));
-
-  xpath::StaticContext context;
-  for (const SchemaNamespace& ns : schema.namespaces) context.declare_namespace(ns.prefix, ns.uri);
-  context.declare_namespace("xs", kXsNamespace);
-  return Evaluation(schema, invoice.store, context, std::move(*document)).run();
+  return Evaluation(rules, invoice, std::move(*document)).run();
 }
 
 }  // namespace quorvel::schematron

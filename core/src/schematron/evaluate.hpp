@@ -15,6 +15,7 @@
 #include "platform/xpath/xpath.hpp"
 #include "schematron/channel.hpp"
 #include "schematron/model.hpp"
+#include "schematron/prepared.hpp"
 
 namespace quorvel::schematron {
 
@@ -47,11 +48,12 @@ void rule_check_thread(ResultSender sender, std::vector<std::string> names, std:
 // its line already, any other exception gets the same line here.
 void guard_rule_thread(const std::function<void()>& work);
 
-// Where the rule thread gets a compiled rule set by its name.
-using RuleSetSource = std::function<Result<std::shared_ptr<const CompiledSchema>>(std::string_view name)>;
+// Where the rule thread gets a rule set by its name, its queries prepared for one use.
+using RuleSetSource = std::function<Result<PreparedRuleSet>(std::string_view name)>;
 
 // One result per name, in order, sent as one message (dropped when nobody waits); the
-// rule sets come from `source`, or compiled on this thread and cached for it.
+// rule sets come from `source`, or loaded on this thread and cached for it. What the
+// evaluations leave is freed after the message is sent.
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender,
                    const RuleSetSource& source);
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender);
@@ -64,18 +66,26 @@ void run_rule_sets(const std::vector<std::string>& names, std::shared_ptr<const 
 Result<CompiledSchema> prepare_rule_set(std::string_view text);
 
 // An invoice text parsed once for every rule set evaluated on it; a text that cannot be
-// read keeps the reason, which each rule set then reports.
+// read keeps the reason, which each rule set then reports. With `first`, the store's names
+// begin with those of that table, so that queries compiled against it attach as they are.
 struct ParsedInvoice {
-  explicit ParsedInvoice(std::string_view xml);
+  explicit ParsedInvoice(std::string_view xml, const platform::xmltree::NameTable* first = nullptr);
+  // A tree the intake parsed: the queries attach to it by translating their names.
   explicit ParsedInvoice(std::shared_ptr<const platform::xmltree::Document> tree);
   platform::xpath::DocumentStore store;
   platform::xpath::DocId doc = 0;
   std::optional<std::string> unreadable;
 };
 
-// Evaluates a prepared rule set on an invoice text.
+// Whether rule sets evaluated on this invoice spread over helper threads: it has enough
+// nodes for them to pay.
+bool uses_helper_threads(const ParsedInvoice& invoice);
+
+// Evaluates a loaded rule set on an invoice text.
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml);
-Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, ParsedInvoice& invoice);
+// Evaluates prepared queries on a parsed invoice; the set is spent afterwards, and what the
+// evaluation compiled stays in it for its owner to free.
+Result<SchematronReport> evaluate_schema(PreparedRuleSet& rules, ParsedInvoice& invoice);
 
 // A rule context as one query: split at top-level "|", relative parts searched from the root.
 std::string join_rule_context(std::string_view context);

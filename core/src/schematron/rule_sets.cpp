@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "lib/artefacts.hpp"
@@ -67,38 +68,77 @@ Result<CompiledSchema> prepare_rule_set(std::string_view text) {
 
 namespace {
 
-Result<std::shared_ptr<const CompiledSchema>> cached_rule_set(std::string_view name) {
-  if (auto cached = t_compile_cache.find(name); cached != t_compile_cache.end()) return cached->second;
-  Result<std::shared_ptr<const CompiledSchema>> loaded = load_rule_set(name);
-  if (loaded) t_compile_cache.emplace(std::string(name), *loaded);
-  return loaded;
+Result<PreparedRuleSet> cached_rule_set(std::string_view name) {
+  auto cached = t_compile_cache.find(name);
+  if (cached == t_compile_cache.end()) {
+    Result<std::shared_ptr<const CompiledSchema>> loaded = load_rule_set(name);
+    if (!loaded) return make_error(loaded.error());
+    cached = t_compile_cache.emplace(std::string(name), *loaded).first;
+  }
+  return prepare_queries(cached->second);
 }
 
-// `read_invoice` makes the invoice for the first rule set that loads.
-void run_rule_sets_on(const std::vector<std::string>& names,
-                      const std::function<void(std::optional<ParsedInvoice>&)>& read_invoice, ResultSender& sender,
+// What the last rule thread of the process left: the spent rule sets, whose many small
+// trees take a while to free. Freeing them once the results are sent would contend with
+// the report being built for the allocator; so the next rule thread frees them before its
+// own work, and a process that checks one invoice exits without. Never destroyed: a rule
+// thread may still be running when the process ends.
+struct Leftovers {
+  std::mutex lock;
+  std::vector<PreparedRuleSet> sets;
+};
+
+Leftovers& leftovers() {
+  static Leftovers* state = new Leftovers;
+  return *state;
+}
+
+void free_leftovers() {
+  std::vector<PreparedRuleSet> sets;
+  std::lock_guard<std::mutex> guard(leftovers().lock);
+  sets.swap(leftovers().sets);
+}
+
+void leave(std::vector<PreparedRuleSet>& spent) {
+  std::lock_guard<std::mutex> guard(leftovers().lock);
+  for (PreparedRuleSet& set : spent) leftovers().sets.push_back(std::move(set));
+}
+
+// `read_invoice` makes the invoice for the first rule set that loads, given that set's names.
+using InvoiceReader = std::function<void(std::optional<ParsedInvoice>&, const platform::xmltree::NameTable* first)>;
+
+void run_rule_sets_on(const std::vector<std::string>& names, const InvoiceReader& read_invoice, ResultSender& sender,
                       const RuleSetSource& source) {
+  free_leftovers();
   RuleSetResults results;
+  std::vector<PreparedRuleSet> spent;
   std::optional<ParsedInvoice> invoice;
   for (const std::string& name : names) {
-    Result<std::shared_ptr<const CompiledSchema>> schema = source(name);
-    if (!schema) {
-      results.push_back(RuleSetResult{name, schema.error()});
+    Result<PreparedRuleSet> rules = source(name);
+    if (!rules) {
+      results.push_back(RuleSetResult{name, rules.error()});
       continue;
     }
-    if (!invoice) read_invoice(invoice);
-    Result<SchematronReport> report = evaluate_schema(**schema, *invoice);
+    if (!invoice) read_invoice(invoice, rules->names.get());
+    Result<SchematronReport> report = evaluate_schema(*rules, *invoice);
     if (report) {
       results.push_back(RuleSetResult{name, std::move(*report)});
     } else {
       results.push_back(RuleSetResult{name, report.error()});
     }
+    spent.push_back(std::move(*rules));
   }
+  const bool large = invoice && uses_helper_threads(*invoice);
   invoice.reset();
-  // The helper threads' arenas keep what their evaluations freed; hand it back before the
-  // report, which needs memory of its own, is built.
-  malloc_trim(0);
+  if (large) {
+    // Here memory counts more than the moment: what the evaluations left is freed, and the
+    // helper threads' arenas hand back what they keep, before the report, which needs
+    // memory of its own, is built.
+    spent.clear();
+    malloc_trim(0);
+  }
   sender.send(std::move(results));
+  leave(spent);
 }
 
 }  // namespace
@@ -109,13 +149,22 @@ void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, 
 
 void run_rule_sets(const std::vector<std::string>& names, std::string_view xml, ResultSender& sender,
                    const RuleSetSource& source) {
-  run_rule_sets_on(names, [xml](std::optional<ParsedInvoice>& invoice) { invoice.emplace(xml); }, sender, source);
+  run_rule_sets_on(
+      names,
+      [xml](std::optional<ParsedInvoice>& invoice, const platform::xmltree::NameTable* first) {
+        invoice.emplace(xml, first);
+      },
+      sender, source);
 }
 
 void run_rule_sets(const std::vector<std::string>& names, std::shared_ptr<const platform::xmltree::Document> tree,
                    ResultSender& sender, const RuleSetSource& source) {
   run_rule_sets_on(
-      names, [&tree](std::optional<ParsedInvoice>& invoice) { invoice.emplace(std::move(tree)); }, sender, source);
+      names,
+      [&tree](std::optional<ParsedInvoice>& invoice, const platform::xmltree::NameTable*) {
+        invoice.emplace(std::move(tree));
+      },
+      sender, source);
 }
 
 void guard_rule_thread(const std::function<void()>& work) {
