@@ -60,17 +60,25 @@ void report_foreign_defect(std::string_view what, SourceLocation where) {
 }
 
 void prepare_process() {
-  // Every thread that allocates would otherwise get a malloc arena of its own, and what
-  // one thread frees stays in its arena for no other to reuse. Two arenas keep the
-  // helper threads of the checks from queueing behind each other's allocations while
-  // the memory they free serves the rest of the run (one arena would serialise them).
-  ::mallopt(M_ARENA_MAX, 2);
   std::signal(SIGPIPE, SIG_IGN);
   xmlInitParser();
   // libxml2 keeps its error callbacks per thread; the default for new threads and the
   // one of this thread are both set.
   xmlThrDefSetGenericErrorFunc(nullptr, ignore_library_message);
   xmlSetGenericErrorFunc(nullptr, ignore_library_message);
+}
+
+void limit_allocator_arenas(std::uint64_t input_bytes) {
+  // Every thread that allocates would otherwise get a malloc arena of its own, and what
+  // one thread frees stays in its arena for no other to reuse. On a large input that
+  // memory counts: two arenas keep the helper threads from queueing behind each other
+  // (one would serialise them) while what they free serves the rest of the run. On a
+  // small one the threads that build the schema set, prepare the rule sets and check
+  // the invoice all allocate at once, and sharing two arenas would make them wait.
+  // glibc reads the limit when a thread first needs an arena of its own, which no
+  // thread but the worker has done yet.
+  constexpr std::uint64_t kLargeInput = 4u * 1024u * 1024u;
+  ::mallopt(M_ARENA_MAX, input_bytes > kLargeInput ? 2 : 8);
 }
 
 std::vector<std::string> collect_arguments(int argc, char** argv) {

@@ -1,6 +1,7 @@
 // The frame of one process: the worker thread that does the whole check, and the exit.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,15 @@ namespace quorvel::app {
 inline constexpr const char* kWorkerName = "pruefung";
 inline constexpr std::size_t kWorkerStack = 64u * 1024u * 1024u;
 
-// Process-wide settings made before any other thread starts: at most two malloc arenas,
-// SIGPIPE ignored (a closed stdout must not kill the run), libxml2 initialised once and
-// its generic error printer silenced on every thread, since stderr carries only the
-// panic text.
+// Process-wide settings made before any other thread starts: SIGPIPE ignored (a closed
+// stdout must not kill the run), libxml2 initialised once and its generic error printer
+// silenced on every thread, since stderr carries only the panic text.
 void prepare_process();
+
+// The number of malloc arenas for the threads of the check, by the size of its input
+// files: few for a large input, where memory counts, more for a small one. Called before
+// the check starts any thread of its own.
+void limit_allocator_arenas(std::uint64_t input_bytes);
 
 // The arguments after the program name; an argument that is no valid UTF-8 is a defect
 // of the call and panics on the main thread.

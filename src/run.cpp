@@ -17,6 +17,7 @@
 #include "official/preparation.hpp"
 #include "output.hpp"
 #include "page_texts.hpp"
+#include "process.hpp"
 #include "report_object.hpp"
 #include "technical_report.hpp"
 #include "xml/digest.hpp"
@@ -40,6 +41,8 @@ struct Classified {
 
 std::variant<Classified, int> read_input_files(const Options& options) {
   Classified classified;
+  std::vector<std::string> syntaxes;  // of the XML files, prepared for once all are read
+  std::uint64_t input_bytes = 0;
   for (std::size_t n = 0; n < options.files.size(); ++n) {
     const std::string& path = options.files[n];
     FileReadOutcome read = read_file_bounded(path, kInputFileLimit);
@@ -66,16 +69,21 @@ std::variant<Classified, int> read_input_files(const Options& options) {
       file.record.path = path;
     }
     file.record.size = file.bytes.size();
+    input_bytes += file.bytes.size();
     file.record.sha256 = xml::sha256_hex(file.bytes);
     if (looks_like_pdf(file.bytes)) {
       classified.pdfs.push_back(std::move(file));
     } else if (std::optional<std::string> syntax = xml::detect_syntax(file.bytes); syntax || has_xml_extension(path)) {
-      if (syntax) official::prepare_checks_for(*syntax, file.bytes);
+      syntaxes.push_back(syntax.value_or(""));
       classified.xmls.push_back(std::move(file));
     } else {
       print_error(fill(text::kNeitherPdfNorXml, {file.record.name}));
       return 1;
     }
+  }
+  limit_allocator_arenas(input_bytes);
+  for (std::size_t n = 0; n < syntaxes.size(); ++n) {
+    if (!syntaxes[n].empty()) official::prepare_checks_for(syntaxes[n], classified.xmls[n].bytes);
   }
   return classified;
 }
