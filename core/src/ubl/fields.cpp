@@ -68,12 +68,12 @@ void rank_children(FieldList::LocationCache& cache, xml::Node parent) {
     any = true;
   }
   if (!any) return;
-  if (cache.nodes.size() <= last) cache.nodes.resize(last + 1);
+  if (cache.ranks.size() <= last) cache.ranks.resize(last + 1);
   for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
     if (!child.is_element()) continue;
     const std::uint32_t name = child.local_name_id();
     const std::uint32_t rank = ++seen[name];
-    cache.nodes[child.index()].rank = count[name] >= 2 ? rank + 1 : 1;
+    cache.ranks[child.index()] = count[name] >= 2 ? rank + 1 : 1;
   }
   for (xml::Node child = parent.first_child(); child; child = child.next_sibling()) {
     if (!child.is_element()) continue;
@@ -176,8 +176,8 @@ void append_step(FieldList::LocationCache& cache, xml::Node element, std::string
   out += element.local_name();
   const xml::Node parent = element.parent();
   if (!parent) return;
-  if (cache.nodes.size() <= element.index() || cache.nodes[element.index()].rank == 0) rank_children(cache, parent);
-  if (const std::uint32_t rank = cache.nodes[element.index()].rank; rank > 1) {
+  if (cache.ranks.size() <= element.index() || cache.ranks[element.index()] == 0) rank_children(cache, parent);
+  if (const std::uint32_t rank = cache.ranks[element.index()]; rank > 1) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, rank - 1).ptr;
     out.append("[").append(digits, end).append("]");
@@ -197,8 +197,8 @@ const PathStep* parent_location(FieldList::LocationCache& cache, TextStore& text
   std::vector<xml::Node> chain;
   const PathStep* location = nullptr;
   for (xml::Node at = element; at && at.is_element(); at = at.parent()) {
-    if (at.index() < cache.nodes.size()) {
-      if (const std::uint32_t known = cache.nodes[at.index()].location; known != 0) {
+    if (at.index() < cache.location_of.size()) {
+      if (const std::uint32_t known = cache.location_of[at.index()]; known != 0) {
         location = cache.locations[known - 1];
         break;
       }
@@ -207,9 +207,9 @@ const PathStep* parent_location(FieldList::LocationCache& cache, TextStore& text
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     location = texts.keep_step(location, step_of(cache, *it));
-    if (cache.nodes.size() <= it->index()) cache.nodes.resize(it->index() + 1);
+    if (cache.location_of.size() <= it->index()) cache.location_of.resize(it->index() + 1);
     cache.locations.push_back(location);
-    cache.nodes[it->index()].location = static_cast<std::uint32_t>(cache.locations.size());
+    cache.location_of[it->index()] = static_cast<std::uint32_t>(cache.locations.size());
   }
   return location;
 }

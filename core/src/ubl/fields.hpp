@@ -48,10 +48,6 @@ struct FieldList {
     std::size_t parent_taken = 0;            // entries of the parent's list looked at
     bool complete = false;
   };
-  struct NodeFacts {
-    std::uint32_t rank = 0;
-    std::uint32_t location = 0;  // 0: not known; else 1 + its position in `locations`
-  };
   struct PrefixMemo {
     std::uint32_t declaring = 0;
     const char* uri = nullptr;  // null: unused
@@ -59,7 +55,10 @@ struct FieldList {
     std::optional<std::string_view> prefix;
   };
   struct LocationCache {
-    std::vector<NodeFacts> nodes;
+    // By node index, for the children of ranked parents and the located elements; apart,
+    // so that a parent with millions of children costs four bytes for each.
+    std::vector<std::uint32_t> ranks;          // 0: not ranked yet
+    std::vector<std::uint32_t> location_of;    // 0: not known; else 1 + its position in `locations`
     std::vector<std::uint32_t> name_count;  // scratch of the ranking, zero between parents
     std::vector<std::uint32_t> name_seen;
     std::vector<const PathStep*> locations;  // kept in the list's texts
