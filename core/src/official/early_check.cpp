@@ -37,8 +37,9 @@ struct EarlyOfficialCheck::State {
       xsd::validate_schema(text, result);
       std::unique_lock<std::mutex> guard(lock);
       changed.wait(guard, [this] { return next != Next::waiting; });
+      const Next decided = next;
       guard.unlock();
-      if (next == Next::rules) {
+      if (decided == Next::rules) {
         check_rule_sets(
             format,
             [this](std::vector<std::string> names) -> RuleThreadTask {
@@ -55,6 +56,11 @@ struct EarlyOfficialCheck::State {
     std::lock_guard<std::mutex> guard(lock);
     done = true;
     changed.notify_all();
+  }
+
+  void wait_until_done() {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [this] { return done; });
   }
 
   // Lets the thread go on after the schema step, with the rule sets or without.
@@ -95,8 +101,7 @@ void EarlyOfficialCheck::continue_with(const ubl::FormatInfo& format,
 OfficialOutcome EarlyOfficialCheck::finish() {
   State& state = *state_;
   if (!state.started) state.run();
-  std::unique_lock<std::mutex> guard(state.lock);
-  state.changed.wait(guard, [&state] { return state.done; });
+  state.wait_until_done();
   state.tree.reset();
   if (state.failure) std::rethrow_exception(state.failure);
   return std::move(state.outcome);
@@ -106,9 +111,7 @@ std::string EarlyOfficialCheck::take_text() { return std::move(state_->text); }
 
 std::string EarlyOfficialCheck::give_up() {
   state_->decide(State::Next::abandoned);
-  if (!state_->started) return take_text();
-  std::unique_lock<std::mutex> guard(state_->lock);
-  state_->changed.wait(guard, [this] { return state_->done; });
+  if (state_->started) state_->wait_until_done();
   return take_text();
 }
 

@@ -15,7 +15,7 @@
 namespace quorvel::ubl {
 
 void extract_ubl(xml::Node root, FieldList& fields, Invoice& invoice);
-// The specification and process identifiers (BT-24, BT-23), as extract_ubl reads them first.
+// The customization and business process identifiers (BT-24, BT-23), as extract_ubl reads them first.
 void read_ubl_format(xml::Node root, FieldList& fields, FormatInfo& format);
 Party read_ubl_party(xml::Node party, FieldList& fields, bool is_seller);
 Address read_ubl_address(xml::Node address, FieldList& fields, const AddressTerms& terms);
