@@ -47,6 +47,7 @@ struct CheckInputs {
   std::optional<XmlAnalysis> analysis;
   std::optional<std::string> xmlError;  // present exactly when an XML part exists and the analysis is absent
   std::optional<std::string> pairNote;
+  bool xmlTextWanted = true;  // the report shows the decoded XML text (--xml): kept until then
 };
 
 // Sets the XML part from a separate file and analyses it.

@@ -34,7 +34,9 @@ void analyse_xml_input(CheckInputs& inputs) {
     return;
   }
   // The rule sets need only the format: they start while the invoice is mapped.
-  official.continue_with(*format, document->shared_tree());
+  official.continue_with(*format, document->shared_tree(),
+                         inputs.xmlTextWanted ? official::EarlyOfficialCheck::TextAfterwards::kept
+                                              : official::EarlyOfficialCheck::TextAfterwards::released);
   XmlAnalysis analysis;
   analysis.invoice = ubl::map_invoice(*document, std::move(format).value());
   Findings own = guarded_own_findings(analysis.invoice);

@@ -133,6 +133,7 @@ int run(std::vector<std::string> args) {
     return 2;
   }
   CheckInputs inputs;
+  inputs.xmlTextWanted = options.xml_text;
   InputFile* pdf = classified.pdfs.empty() ? nullptr : &classified.pdfs.front();
   InputFile* xml = classified.xmls.empty() ? nullptr : &classified.xmls.front();
   if (pdf && xml) {

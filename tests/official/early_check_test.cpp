@@ -1,6 +1,6 @@
 // The official check begun before the mapping: it gives what check_official gives for the
-// same text and format, also with a schema error and both XRechnung rule sets, and a
-// refused text comes back unchanged.
+// same text and format, also with a schema error and both XRechnung rule sets, whether it
+// keeps the text or frees it after the schema step, and a refused text comes back unchanged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,12 +48,16 @@ TEST(EarlyOfficialCheck, GivesTheOutcomeOfTheCheckOnTheText) {
     ASSERT_TRUE(document);
     Result<ubl::FormatInfo> format = ubl::recognise_format(*document);
     ASSERT_TRUE(format);
-    EarlyOfficialCheck early(text);
-    early.continue_with(*format, document->shared_tree());
-    OfficialOutcome outcome = early.finish();
-    EXPECT_EQ(early.take_text(), text);
-    expect_same(outcome, check_official(*format, text));
-    findings += outcome.findings.size();
+    const OfficialOutcome direct = check_official(*format, text);
+    // Kept or released after the schema step, the text does not change the outcome.
+    for (auto afterwards : {EarlyOfficialCheck::TextAfterwards::kept, EarlyOfficialCheck::TextAfterwards::released}) {
+      EarlyOfficialCheck early(text);
+      early.continue_with(*format, document->shared_tree(), afterwards);
+      OfficialOutcome outcome = early.finish();
+      EXPECT_EQ(early.take_text(), afterwards == EarlyOfficialCheck::TextAfterwards::kept ? text : std::string());
+      expect_same(outcome, direct);
+      findings += outcome.findings.size();
+    }
   }
   EXPECT_GT(findings, 0u);
 }

@@ -15,6 +15,7 @@
 namespace quorvel::official {
 
 struct EarlyOfficialCheck::State {
+  using TextAfterwards = EarlyOfficialCheck::TextAfterwards;
   enum class Next { waiting, rules, abandoned };
 
   explicit State(std::string decoded) : text(std::move(decoded)) {}
@@ -25,6 +26,7 @@ struct EarlyOfficialCheck::State {
   Next next = Next::waiting;
   ubl::FormatInfo format;
   std::shared_ptr<const platform::xmltree::Document> tree;
+  TextAfterwards text_afterwards = TextAfterwards::kept;
   bool started = false;
   bool done = false;
   OfficialOutcome outcome;
@@ -39,6 +41,9 @@ struct EarlyOfficialCheck::State {
       changed.wait(guard, [this] { return next != Next::waiting; });
       const Next decided = next;
       guard.unlock();
+      // The intake has its tree by now; of a large invoice the text is a good part of the
+      // memory the rule sets would otherwise run beside.
+      if (decided == Next::rules && text_afterwards == TextAfterwards::released) std::string().swap(text);
       if (decided == Next::rules) {
         check_rule_sets(
             format,
@@ -89,11 +94,13 @@ EarlyOfficialCheck::~EarlyOfficialCheck() {
 const std::string& EarlyOfficialCheck::text() const { return state_->text; }
 
 void EarlyOfficialCheck::continue_with(const ubl::FormatInfo& format,
-                                       std::shared_ptr<const platform::xmltree::Document> tree) {
+                                       std::shared_ptr<const platform::xmltree::Document> tree,
+                                       TextAfterwards text_afterwards) {
   {
     std::lock_guard<std::mutex> guard(state_->lock);
     state_->format = format;
     state_->tree = std::move(tree);
+    state_->text_afterwards = text_afterwards;
   }
   state_->decide(State::Next::rules);
 }

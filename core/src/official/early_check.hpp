@@ -23,13 +23,18 @@ class EarlyOfficialCheck {
   // schema step, and nothing waits for it.
   ~EarlyOfficialCheck();
 
+  // Valid until continue_with.
   const std::string& text() const;
+  // Whether take_text gives the text back after the check, or the text is freed as soon
+  // as the schema step is done with it (the tree holds everything else the run reads).
+  enum class TextAfterwards { kept, released };
   // The rule sets for this format run on this tree (parsed from text()) once the schema
   // step is done.
-  void continue_with(const ubl::FormatInfo& format, std::shared_ptr<const platform::xmltree::Document> tree);
+  void continue_with(const ubl::FormatInfo& format, std::shared_ptr<const platform::xmltree::Document> tree,
+                     TextAfterwards text_afterwards);
   // Waits for the outcome, after continue_with.
   OfficialOutcome finish();
-  // The text back, once finished.
+  // The text back, once finished; empty when it was released.
   std::string take_text();
   // When the intake refuses the text: lets the schema step end without the rule sets and
   // gives the text back.
