@@ -130,14 +130,14 @@ void run_rule_sets_on(const std::vector<std::string>& names, const InvoiceReader
   }
   const bool large = invoice && uses_helper_threads(*invoice);
   invoice.reset();
+  sender.send(std::move(results));
   if (large) {
-    // Here memory counts more than the moment: what the evaluations left is freed, and the
-    // helper threads' arenas hand back what they keep, before the report, which needs
-    // memory of its own, is built.
+    // What the evaluations left is freed, and the helper threads' arenas hand back what
+    // they keep, while the report is being built: it needs memory of its own. After the
+    // results are sent, so that the report does not wait for it.
     spent.clear();
     malloc_trim(0);
   }
-  sender.send(std::move(results));
   leave(spent);
 }
 
