@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config libxml2-dev libqpdf-dev zlib1g-dev libicu-dev libssl-dev nlohmann-json3-dev
+          liblzma-dev libjpeg-dev libgnutls28-dev
           libboost-dev libgtest-dev libgmock-dev libbenchmark-dev qpdf clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
