@@ -24,7 +24,7 @@ struct FileRecord {
 struct PdfPart {
   std::optional<pdf::PdfInfo> info;  // present when the PDF could be read
   FileRecord record;
-  std::string bytes;
+  std::string bytes;                 // empty for a PDF refused by its object count as it was read
   std::optional<std::string> error;  // why the PDF could not be read; present exactly when info is absent
 };
 

@@ -48,7 +48,7 @@ std::string pairing_stem(std::string_view name) { return platform::text::to_lowe
 
 bool looks_like_pdf(std::string_view bytes) {
   if (bytes.size() < 5) return false;
-  return bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos;
+  return bytes.substr(0, kPdfHeadSize).find("%PDF-") != std::string_view::npos;
 }
 
 }  // namespace quorvel::app

@@ -2,6 +2,7 @@
 // classification of an input file by its first bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,10 @@ bool has_xml_extension(std::string_view path);
 // The pairing key of a display name: its file stem, lower-cased (full Unicode mapping).
 std::string pairing_stem(std::string_view name);
 
-// "%PDF-" lies wholly within the first 1024 bytes.
+// How much of a file's head looks_like_pdf reads.
+inline constexpr std::size_t kPdfHeadSize = 1024;
+
+// "%PDF-" lies wholly within the first kPdfHeadSize bytes.
 bool looks_like_pdf(std::string_view bytes);
 
 }  // namespace quorvel::app

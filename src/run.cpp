@@ -12,15 +12,16 @@
 #include "compare/comparison.hpp"
 #include "file_names.hpp"
 #include "file_reading.hpp"
+#include "input_reading.hpp"
 #include "lib/template_fill.hpp"
 #include "messages.hpp"
 #include "official/preparation.hpp"
 #include "output.hpp"
 #include "page_texts.hpp"
+#include "pdf/pdf_info.hpp"
 #include "process.hpp"
 #include "report_object.hpp"
 #include "technical_report.hpp"
-#include "xml/digest.hpp"
 #include "xml/sniff.hpp"
 
 namespace quorvel::app {
@@ -28,9 +29,14 @@ namespace {
 
 constexpr std::uint64_t kInputFileLimit = 256 * kMiB;
 
+// A PDF refused by its object count while read skips read_pdf's own size check, which no
+// input within this limit fails.
+static_assert(kInputFileLimit <= pdf::kMaxPdfBytes);
+
 struct InputFile {
   FileRecord record;
   std::string bytes;
+  std::optional<std::size_t> object_headers;  // see InputBytes
 };
 
 // Reads and classifies every file argument; the first failure ends the run.
@@ -45,7 +51,7 @@ std::variant<Classified, int> read_input_files(const Options& options) {
   std::uint64_t input_bytes = 0;
   for (std::size_t n = 0; n < options.files.size(); ++n) {
     const std::string& path = options.files[n];
-    FileReadOutcome read = read_file_bounded(path, kInputFileLimit);
+    std::variant<InputBytes, FileReadFailure> read = read_input_file(path, kInputFileLimit);
     if (auto* failure = std::get_if<FileReadFailure>(&read)) {
       switch (failure->kind) {
         case FileReadFailure::Kind::system:
@@ -60,18 +66,20 @@ std::variant<Classified, int> read_input_files(const Options& options) {
       }
       return 1;
     }
+    InputBytes& input = std::get<InputBytes>(read);
     InputFile file;
-    file.bytes = std::move(std::get<std::string>(read));
+    file.bytes = std::move(input.bytes);
+    file.object_headers = input.object_headers;
     if (n < options.names.size()) {
       file.record.name = options.names[n];
     } else {
       file.record.name = std::string(last_component(path));
       file.record.path = path;
     }
-    file.record.size = file.bytes.size();
-    input_bytes += file.bytes.size();
-    file.record.sha256 = xml::sha256_hex(file.bytes);
-    if (looks_like_pdf(file.bytes)) {
+    file.record.size = input.size;
+    input_bytes += input.size;
+    file.record.sha256 = std::move(input.sha256);
+    if (input.pdf) {
       classified.pdfs.push_back(std::move(file));
     } else if (std::optional<std::string> syntax = xml::detect_syntax(file.bytes); syntax || has_xml_extension(path)) {
       syntaxes.push_back(syntax.value_or(""));
@@ -142,7 +150,12 @@ int run(std::vector<std::string> args) {
   }
   // The separate XML first: it is the run's XML part even when the PDF embeds one.
   if (xml) load_xml_input(inputs, std::move(xml->record), std::move(xml->bytes));
-  if (pdf) load_pdf_input(inputs, std::move(pdf->record), std::move(pdf->bytes));
+  if (pdf && pdf->object_headers) {
+    // Not kept while it was read: refused by its count, as read_pdf would refuse it.
+    load_read_pdf(inputs, std::move(pdf->record), {}, pdf::too_many_objects(*pdf->object_headers));
+  } else if (pdf) {
+    load_pdf_input(inputs, std::move(pdf->record), std::move(pdf->bytes));
+  }
 
   // The checks are done: what their threads freed goes back to the system before the
   // report, the largest single allocation of the run, is written.

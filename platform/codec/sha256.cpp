@@ -1,4 +1,4 @@
-// SHA-256 over OpenSSL's one-shot EVP_Digest, written out as lower-case hex.
+// SHA-256 over OpenSSL's EVP digest interface, written out as lower-case hex.
 #include "platform/codec/sha256.hpp"
 
 #include <openssl/evp.h>
@@ -7,10 +7,22 @@
 
 namespace quorvel::platform::codec {
 
-std::string sha256_hex(std::string_view bytes) {
+void Sha256::Free::operator()(void* context) const { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context)); }
+
+Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
+  check(context_ && EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_.get()), EVP_sha256(), nullptr) == 1,
+        "SHA-256 digest failed");
+}
+
+void Sha256::add(std::string_view bytes) {
+  check(EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_.get()), bytes.data(), bytes.size()) == 1,
+        "SHA-256 digest failed");
+}
+
+std::string Sha256::finish_hex() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  const int ok = EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  const int ok = EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_.get()), digest, &length);
   check(ok == 1 && length == 32, "SHA-256 digest failed");
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out(64, '0');
@@ -19,6 +31,12 @@ std::string sha256_hex(std::string_view bytes) {
     out[2 * i + 1] = kHex[digest[i] & 0x0F];
   }
   return out;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+  Sha256 digest;
+  digest.add(bytes);
+  return digest.finish_hex();
 }
 
 }  // namespace quorvel::platform::codec

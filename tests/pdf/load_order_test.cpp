@@ -26,6 +26,46 @@ TEST(ObjectHeaders, OnlyNumberGenerationObjCounts) {
   for (const auto& c : cases) EXPECT_EQ(count_object_headers(c.bytes), c.headers) << c.bytes;
 }
 
+// A file read in pieces gives the count of the whole file however it is cut: a keyword
+// split between pieces, a look back reaching into earlier pieces (up to its bound of 64
+// bytes and no further) and a keyword at a piece's end whose next byte decides.
+TEST(ObjectHeaders, PiecesCountAsTheWholeFile) {
+  const std::string pad(100, 'x');
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += std::to_string(i * 997) + " 0 obj " + std::string(i % 7, ' ') + "1 endobj\n";
+  const struct {
+    std::string bytes;
+    std::size_t headers;
+  } cases[] = {
+      {"1 0 obj", 1},   // the end of the file ends the keyword
+      {"1 0 objx", 0},  // the next byte makes it a longer word
+      {"1 0 obj/", 1},
+      {pad + "1 0" + std::string(61, ' ') + "obj", 1},  // the number is the 64th byte back
+      {pad + "1 0" + std::string(62, ' ') + "obj", 0},  // one byte too far back
+      {pad + "1 " + std::string(62, '0') + " obj 2 0 obj", 1},
+      {pad + "12 0 obj " + pad + "3 4\r\nobj<<>>" + pad + "endobj", 2},
+      {many, 40},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(count_object_headers(c.bytes), c.headers) << c.bytes;
+    auto counted = [&](std::size_t piece, std::size_t first) {
+      ObjectHeaderCounter counter;
+      counter.add(std::string_view(c.bytes).substr(0, first));
+      for (std::size_t at = first; at < c.bytes.size(); at += piece) {
+        counter.add(std::string_view(c.bytes).substr(at, piece));
+        EXPECT_LE(counter.count(), c.headers);
+      }
+      return counter.finish();
+    };
+    for (std::size_t first = 0; first <= c.bytes.size(); ++first) {
+      EXPECT_EQ(counted(c.bytes.size(), first), c.headers) << "cut at " << first << ": " << c.bytes;
+    }
+    for (std::size_t piece : {1u, 2u, 3u, 5u, 63u, 64u, 65u, 66u, 67u, 68u, 130u}) {
+      EXPECT_EQ(counted(piece, 0), c.headers) << "pieces of " << piece << ": " << c.bytes;
+    }
+  }
+}
+
 TEST(LoadScan, OnlyRealStreamsWithAWrongOwnLengthCount) {
   const struct {
     const char* body;

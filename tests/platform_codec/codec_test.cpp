@@ -17,6 +17,17 @@ TEST(Sha256, GivesLowerCaseHexOfKnownVectors) {
             "6e340b9cffb37a989ca544e6bb780a2c78901d3fb33738768511a30617afa01d");
 }
 
+TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
+  // Pieces that end inside, at and across the digest's 64-byte blocks.
+  const std::string whole(1000000, 'a');
+  for (std::size_t piece : {1u, 63u, 64u, 65u, 4096u, 999999u}) {
+    codec::Sha256 digest;
+    for (std::size_t at = 0; at < whole.size(); at += piece) digest.add(std::string_view(whole).substr(at, piece));
+    EXPECT_EQ(digest.finish_hex(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0") << piece;
+  }
+  EXPECT_EQ(codec::Sha256().finish_hex(), codec::sha256_hex(""));
+}
+
 TEST(Base64, DecodesCanonicalTextOnly) {
   const struct {
     std::string_view text;

@@ -146,21 +146,27 @@ std::optional<long long> integer_object(std::string_view region) {
   return v;
 }
 
-}  // namespace
+// Backwards from "obj": white space, a generation, white space, an object number. The
+// look back is bounded, so the count costs one pass over the bytes.
+constexpr std::size_t kLookBack = 64;
+// What a piece leaves for the next: the look back of a keyword that starts in its last
+// three bytes, whose end or following byte is still to come.
+constexpr std::size_t kTail = kLookBack + 3;
 
-std::size_t count_object_headers(std::string_view bytes) {
-  // Backwards from "obj": white space, a generation, white space, an object number. The
-  // look back is bounded, so the count costs one pass over the bytes.
-  constexpr std::size_t kLookBack = 64;
+// The headers whose "obj" starts in [from, until) of `text`, looking back no further than
+// its start. A keyword that ends where `text` ends counts only at the end of the file:
+// otherwise the byte after it is not known yet.
+std::size_t count_headers_in(std::string_view text, std::size_t from, std::size_t until, bool file_ends) {
   auto back_over = [&](std::size_t pos, std::size_t floor, bool digits) {
     std::size_t start = pos;
-    while (pos > floor && (digits ? bytes[pos - 1] >= '0' && bytes[pos - 1] <= '9' : is_space(bytes[pos - 1]))) --pos;
+    while (pos > floor && (digits ? text[pos - 1] >= '0' && text[pos - 1] <= '9' : is_space(text[pos - 1]))) --pos;
     return start - pos;
   };
   std::size_t count = 0;
-  for (std::size_t at = bytes.find("obj"); at != std::string_view::npos; at = bytes.find("obj", at + 3)) {
+  for (std::size_t at = text.find("obj", from); at < until; at = text.find("obj", at + 3)) {
     std::size_t after = at + 3;
-    if (after < bytes.size() && !is_space(bytes[after]) && !is_delimiter(bytes[after])) continue;
+    if (after == text.size() && !file_ends) break;
+    if (after < text.size() && !is_space(text[after]) && !is_delimiter(text[after])) continue;
     std::size_t floor = at > kLookBack ? at - kLookBack : 0;
     std::size_t pos = at;
     bool header = true;
@@ -172,6 +178,35 @@ std::size_t count_object_headers(std::string_view bytes) {
     if (header) ++count;
   }
   return count;
+}
+
+}  // namespace
+
+void ObjectHeaderCounter::add(std::string_view piece) {
+  // The keywords that start in the kept tail or in the piece's first kLookBack bytes are
+  // counted on the tail joined with the piece's head, so that their look back and a
+  // keyword split between the two are seen whole; the rest are counted on the piece.
+  std::string joined = tail_;
+  joined.append(piece.substr(0, kTail));
+  count_ += count_headers_in(joined, undecided_, tail_.size() + kLookBack, false);
+  if (piece.size() > kLookBack) count_ += count_headers_in(piece, kLookBack, std::string_view::npos, false);
+  if (piece.size() >= kTail) {
+    tail_.assign(piece.substr(piece.size() - kTail));
+  } else {
+    tail_.append(piece);
+    if (tail_.size() > kTail) tail_.erase(0, tail_.size() - kTail);
+  }
+  undecided_ = tail_.size() - std::min<std::size_t>(tail_.size(), 3);
+}
+
+std::size_t ObjectHeaderCounter::finish() const {
+  return count_ + count_headers_in(tail_, undecided_, std::string_view::npos, true);
+}
+
+std::size_t count_object_headers(std::string_view bytes) {
+  ObjectHeaderCounter counter;
+  counter.add(bytes);
+  return counter.finish();
 }
 
 LoadScan scan_for_loading(QPDF& q, std::string_view bytes) {

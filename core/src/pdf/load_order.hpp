@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
 #include <string_view>
 
 namespace quorvel::pdf {
@@ -30,6 +31,21 @@ struct LoadScan {
 // The number of object headers ("n g obj") written in the file: what qpdf's table will
 // hold at least, counted before qpdf reads the file at all.
 std::size_t count_object_headers(std::string_view bytes);
+
+// The same count taken over a file that arrives in pieces, for a reader that need not
+// hold it whole: after the last piece, finish() is count_object_headers of the pieces
+// joined. count() is what is known so far, never more than the final count.
+class ObjectHeaderCounter {
+ public:
+  void add(std::string_view piece);
+  std::size_t count() const { return count_; }
+  std::size_t finish() const;
+
+ private:
+  std::size_t count_ = 0;
+  std::string tail_;           // the file's last bytes: the look back of what comes next
+  std::size_t undecided_ = 0;  // where in tail_ the keywords not yet counted may start
+};
 
 LoadScan scan_for_loading(QPDF& q, std::string_view bytes);
 

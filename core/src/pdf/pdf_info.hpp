@@ -64,4 +64,9 @@ inline constexpr std::size_t kMaxPdfBytes = 268435456;  // 256 MiB
 // werden: {}", "PDF ohne Katalog: {}"). Never throws for any input.
 Result<PdfInfo> read_pdf(std::string_view bytes);
 
+// What read_pdf gives for a file of at most kMaxPdfBytes, with "%PDF" in its head and
+// `count` object headers (count_object_headers) above kMaxPdfObjects: for a reader that
+// counted them on the way and kept nothing of the file.
+Result<PdfInfo> too_many_objects(std::size_t count);
+
 }  // namespace quorvel::pdf

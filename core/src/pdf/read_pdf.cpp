@@ -109,11 +109,6 @@ bool has_active_content(Handle catalog) {
   return js || action || has_key(catalog, "/AA");
 }
 
-Result<PdfInfo> too_many_objects(std::size_t count) {
-  return make_error(
-      fill(msg::kUnreadable, {fill(msg::kTooManyObjects, {std::to_string(count), std::to_string(kMaxPdfObjects)})}));
-}
-
 std::unique_ptr<QPDF> open_document(std::string_view bytes, bool repair) {
   auto q = std::make_unique<QPDF>();
   q->setLogger(silent_logger());
@@ -186,6 +181,11 @@ void* reader_thread(void* arg) {
 }
 
 }  // namespace
+
+Result<PdfInfo> too_many_objects(std::size_t count) {
+  return make_error(
+      fill(msg::kUnreadable, {fill(msg::kTooManyObjects, {std::to_string(count), std::to_string(kMaxPdfObjects)})}));
+}
 
 Result<PdfInfo> read_pdf(std::string_view bytes) {
   if (bytes.size() > kMaxPdfBytes) return make_error(std::string(msg::kTooLarge));
