@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/xpath/xpath.hpp"
+#include "query_text.hpp"
 
 namespace xp = quorvel::platform::xpath;
 
@@ -12,21 +13,7 @@ namespace {
 
 constexpr const char* kDoc = R"(<r n="0"><a n="1"><b n="2"/></a><a n="x"><b/><b n="4"/></a></r>)";
 
-std::string eval(const std::string& text) {
-  xp::DocumentStore store;
-  const xp::DocId doc = *store.add_document(kDoc);
-  xp::StaticContext sc;
-  auto q = xp::compile(store, sc, text);
-  if (!q) return "error " + q.error().code;
-  auto r = xp::run(store, *q, store.document_node(doc));
-  if (!r) return "error " + r.error().code + "@" + std::to_string(r.error().position);
-  std::string out;
-  for (const xp::Item& i : *r) {
-    if (!out.empty()) out += "|";
-    out += *xp::string_value(store, i);
-  }
-  return out;
-}
+std::string eval(const std::string& text) { return xp::testing::run_on(kDoc, text); }
 
 TEST(StreamedPredicate, GivesWhatFilteringTheWholeAxisGives) {
   struct Case {
@@ -34,16 +21,16 @@ TEST(StreamedPredicate, GivesWhatFilteringTheWholeAxisGives) {
     const char* expected;
   };
   const Case cases[] = {
-      {"//*[ends-with(name(), 'b')] ! @n", "2|4"},
+      {"//*[ends-with(name(), 'b')] ! string(@n)", "2||4"},
       {"//*[@n][@n != 'x'] ! name()", "r|a|b|b"},
       {"count(//*[empty(*)])", "3"},
-      {"//b[@n = '4']/ancestor::*[@n] ! @n", "0|x"},
+      {"//b[@n = '4']/ancestor::*[@n] ! string(@n)", "0|x"},
       {"//b[@n = '4']/preceding::*[not(*)] ! string(@n)", "2|"},
       // a predicate that asks for a position counts among the children of each parent
-      {"//*[not(*)][2] ! @n", "4"},
-      {"//*[@n][last()] ! @n", "0|2|x|4"},
-      {"//*[number(@n)] ! @n", "1"},
-      {"//b[@n = '4']/ancestor::*[@n][1] ! @n", "x"},
+      {"//*[not(*)][2] ! string(@n)", "4"},
+      {"//*[@n][last()] ! string(@n)", "0|2|x|4"},
+      {"//*[number(@n)] ! string(@n)", "1"},
+      {"//b[@n = '4']/ancestor::*[@n][1] ! string(@n)", "x"},
       // the first predicate runs on every node before the second on any
       {"//*[xs:integer(@n) ge 0][xs:integer(@n) idiv 0 = 1]", "error FORG0001@4"},
   };
