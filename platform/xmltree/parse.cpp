@@ -183,7 +183,7 @@ class Builder {
   void start_document() {
     ++counted_;
     add_node(NodeKind::document, kNoName, kNoName, kNoName, 0, 0);
-    open_.push_back({0, kNoNode});
+    open_.push_back({0});
   }
 
   // Beyond the node cap the parse fails anyway.
@@ -200,7 +200,6 @@ class Builder {
  private:
   struct Open {
     NodeId node;
-    NodeId last_child;
     std::size_t namespaces_in_scope = 0;
   };
 
@@ -251,13 +250,8 @@ class Builder {
                   std::uint32_t b) {
     const auto id = static_cast<NodeId>(doc_.nodes_.size());
     const NodeId parent = open_.empty() ? kNoNode : open_.back().node;
-    doc_.nodes_.push_back({parent, kNoNode, id + 1, local, ns, prefix, a, b,
+    doc_.nodes_.push_back({parent, id + 1, local, ns, prefix, a, b,
                            static_cast<std::uint32_t>(kind) << 28 | current_line()});
-    if (!open_.empty()) {
-      Open& top = open_.back();
-      if (top.last_child != kNoNode) doc_.nodes_[top.last_child].next = id;
-      top.last_child = id;
-    }
     return id;
   }
 
@@ -317,7 +311,7 @@ class Builder {
                         static_cast<std::uint32_t>(nb_namespaces);
     add_node(NodeKind::element, names_.intern(names, localname), names_.intern(names, uri),
              names_.intern(names, prefix), first_attr, counts);
-    open_.push_back({id, kNoNode, in_scope});
+    open_.push_back({id, in_scope});
   }
 
   void end_element() {

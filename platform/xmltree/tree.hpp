@@ -94,7 +94,12 @@ class Document {
   NodeKind kind(NodeId n) const { return static_cast<NodeKind>(nodes_[n].kind_line >> 28); }
   bool is_element(NodeId n) const { return kind(n) == NodeKind::element; }
   NodeId parent(NodeId n) const { return nodes_[n].parent; }
-  NodeId next_sibling(NodeId n) const { return nodes_[n].next; }
+  // The node right after n's subtree, if it is still inside the parent's.
+  NodeId next_sibling(NodeId n) const {
+    const NodeId after = nodes_[n].end;
+    const NodeId p = nodes_[n].parent;
+    return p != kNoNode && after < nodes_[p].end ? after : kNoNode;
+  }
   NodeId first_child(NodeId n) const { return nodes_[n].end > n + 1 ? n + 1 : kNoNode; }
   // One past the last descendant: the subtree of n is [n, subtree_end(n)).
   NodeId subtree_end(NodeId n) const { return nodes_[n].end; }
@@ -144,7 +149,6 @@ class Document {
   friend class Builder;
   struct Node {
     NodeId parent;
-    NodeId next;
     NodeId end;
     NameId local;
     NameId ns;
@@ -153,7 +157,7 @@ class Document {
     std::uint32_t b;  // element: attribute count << 16 | namespace count; others: text length
     std::uint32_t kind_line;  // kind in the top four bits, line below
   };
-  static_assert(sizeof(Node) == 36);
+  static_assert(sizeof(Node) == 32);
 
   std::vector<Node> nodes_;
   std::vector<Attribute> attributes_;

@@ -370,9 +370,10 @@ auto guarded(const Expr& e, EvalContext& cx, F f) {
   }
 }
 
-// Appends the nodes of one axis step from n that pass the test, in axis order (reverse
-// axes nearest first).
-void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std::vector<NodeRef>& out) {
+// Hands the nodes of one axis step from n that pass the test to `add`, in axis order
+// (reverse axes nearest first).
+template <class Add>
+void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, Add add) {
   const xmltree::Document& d = tree_of(cx, from);
   const ItemTest& t = step.test;
   const NameMatch match{step.any_local, step.any_ns, t.local, t.ns};
@@ -383,10 +384,10 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
     if (by_name) {
       if (d.local_name_id(n) == match.local && d.kind(n) == NodeKind::element &&
           (match.any_ns || d.namespace_id(n) == match.ns)) {
-        out.push_back({doc, n, 0});
+        add({doc, n, 0});
       }
     } else if (tree_node_matches(d, n, t, match)) {
-      out.push_back({doc, n, 0});
+      add({doc, n, 0});
     }
   };
   const bool is_attr = from.is_attribute();
@@ -406,7 +407,7 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
         if (hi - lo <= kFew) {
           for (auto it = lo; it != hi; ++it) {
             if (d.parent(*it) == node && (match.any_ns || d.namespace_id(*it) == match.ns)) {
-              out.push_back({doc, *it, 0});
+              add({doc, *it, 0});
             }
           }
           return;
@@ -419,7 +420,7 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
     case Axis::descendant_or_self: {
       if (step.axis == Axis::descendant_or_self) {
         if (is_attr) {
-          if (attribute_matches(d.attributes_all()[from.attr - 1], t, match)) out.push_back(from);
+          if (attribute_matches(d.attributes_all()[from.attr - 1], t, match)) add(from);
           return;
         }
         push(node);
@@ -429,7 +430,7 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
       if (t.kind == ItemTest::Kind::element && !match.any_local) {
         const std::vector<NodeId>& named = cx.store.elements_by_local_name(doc, match.local);
         for (auto it = std::upper_bound(named.begin(), named.end(), node); it != named.end() && *it < end; ++it) {
-          if (match.any_ns || d.namespace_id(*it) == match.ns) out.push_back({doc, *it, 0});
+          if (match.any_ns || d.namespace_id(*it) == match.ns) add({doc, *it, 0});
         }
       } else {
         for (NodeId c = node + 1; c < end; ++c) push(c);
@@ -439,13 +440,13 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
     case Axis::attribute: {
       if (is_attr || d.kind(node) != NodeKind::element) return;
       for (const xmltree::Attribute& a : d.attributes(node)) {
-        if (attribute_matches(a, t, match)) out.push_back({doc, node, d.attribute_index(a) + 1});
+        if (attribute_matches(a, t, match)) add({doc, node, d.attribute_index(a) + 1});
       }
       return;
     }
     case Axis::self:
       if (is_attr) {
-        if (attribute_matches(d.attributes_all()[from.attr - 1], t, match)) out.push_back(from);
+        if (attribute_matches(d.attributes_all()[from.attr - 1], t, match)) add(from);
       } else {
         push(node);
       }
@@ -461,7 +462,7 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, std
     case Axis::ancestor_or_self: {
       if (step.axis == Axis::ancestor_or_self) {
         if (is_attr) {
-          if (attribute_matches(d.attributes_all()[from.attr - 1], t, match)) out.push_back(from);
+          if (attribute_matches(d.attributes_all()[from.attr - 1], t, match)) add(from);
         } else {
           push(node);
         }
@@ -516,10 +517,39 @@ const Item& focus_item(const NodeRef& n, Item& holder) {
   return holder;
 }
 
+// Whether predicate p keeps `item`, standing at `position` of `size` (1-based) in the
+// sequence being filtered; `focus` is set to it while p runs.
+bool predicate_keeps(const Expr& p, const Item& item, std::size_t position, std::size_t size, FocusScope& focus,
+                     EvalContext& cx) {
+  // a comparison or connective gives a boolean, never a position
+  if (!p.by_name_only && p.constant_slot < 0 &&
+      (p.op == Op::general_cmp || p.op == Op::and_ || p.op == Op::or_)) {
+    focus.set(&item, position, size);
+    return boolean_value(p, cx).value();
+  }
+  const Sequence* known = p.by_name_only ? cx.name_values.find(cx.store, p, item) : nullptr;
+  Sequence fresh;
+  if (known == nullptr) {
+    focus.set(&item, position, size);
+    fresh = eval_guarded(p, cx);
+    if (p.by_name_only) known = cx.name_values.keep(cx.store, p, item, fresh);
+  }
+  const Sequence& r = known != nullptr ? *known : fresh;
+  if (r.size() == 1 && r[0].is_atomic() && is_numeric(r[0].type())) {
+    const Item& v = r[0];
+    if (v.type() == AtomicType::integer || type_info(v.type()).storage == Storage::integer) {
+      const auto k = v.as_integer().to_int64();
+      return k && *k == static_cast<std::int64_t>(position);
+    }
+    return numeric_to_double(v) == static_cast<double>(position);
+  }
+  return ebv(cx.store, r);
+}
+
 // Applies predicates in turn to the items from `first` on, which are in the order positions
 // count; the items that pass stay, in their order.
 template <class T>
-void apply_predicates(const std::vector<ExprPtr>& preds, std::vector<T>& items, std::size_t first, EvalContext& cx) {
+void apply_predicates(std::span<const ExprPtr> preds, std::vector<T>& items, std::size_t first, EvalContext& cx) {
   for (const ExprPtr& p : preds) {
     const std::size_t n = items.size() - first;
     // a numeric literal predicate selects by position directly
@@ -536,40 +566,8 @@ void apply_predicates(const std::vector<ExprPtr>& preds, std::vector<T>& items, 
     FocusScope focus(cx);
     std::size_t kept = first;
     Item holder;
-    // a comparison or connective gives a boolean, never a position
-    const bool booleans = !p->by_name_only && p->constant_slot < 0 &&
-                          (p->op == Op::general_cmp || p->op == Op::and_ || p->op == Op::or_);
     for (std::size_t i = 0; i < n; ++i) {
-      const Item& item = focus_item(items[first + i], holder);
-      if (booleans) {
-        focus.set(&item, i + 1, n);
-        if (std::optional<bool> keep = boolean_value(*p, cx); keep.value()) {
-          if (kept != first + i) items[kept] = std::move(items[first + i]);
-          ++kept;
-        }
-        continue;
-      }
-      const Sequence* known = p->by_name_only ? cx.name_values.find(cx.store, *p, item) : nullptr;
-      Sequence fresh;
-      if (known == nullptr) {
-        focus.set(&item, i + 1, n);
-        fresh = eval_guarded(*p, cx);
-        if (p->by_name_only) known = cx.name_values.keep(cx.store, *p, item, fresh);
-      }
-      const Sequence& r = known != nullptr ? *known : fresh;
-      bool keep;
-      if (r.size() == 1 && r[0].is_atomic() && is_numeric(r[0].type())) {
-        const Item& v = r[0];
-        if (v.type() == AtomicType::integer || type_info(v.type()).storage == Storage::integer) {
-          const auto k = v.as_integer().to_int64();
-          keep = k && *k == static_cast<std::int64_t>(i + 1);
-        } else {
-          keep = numeric_to_double(v) == static_cast<double>(i + 1);
-        }
-      } else {
-        keep = ebv(cx.store, r);
-      }
-      if (keep) {
+      if (predicate_keeps(*p, focus_item(items[first + i], holder), i + 1, n, focus, cx)) {
         if (kept != first + i) items[kept] = std::move(items[first + i]);
         ++kept;
       }
@@ -619,8 +617,24 @@ Sequence items_of(const std::vector<NodeRef>& nodes) {
 void step_nodes(const Expr& step, const NodeRef& from, EvalContext& cx, std::vector<NodeRef>& out) {
   guarded(step, cx, [&] {
     const std::size_t first = out.size();
-    axis_step(cx, from, step, out);
-    if (!step.preds.empty()) apply_predicates(step.preds, out, first, cx);
+    std::span<const ExprPtr> preds(step.preds);
+    if (preds.empty() || step.needs_focus_positional) {
+      axis_step(cx, from, step, [&](const NodeRef& n) { out.push_back(n); });
+    } else {
+      // No predicate asks where a node stands: the first one tests each node as the axis
+      // gives it, so that a step over every node of a large tree holds only those that
+      // pass, not all of them at once; none reads the size, which is not known yet. The
+      // other predicates then filter those in turn.
+      FocusScope focus(cx);
+      Item holder;
+      std::size_t position = 0;
+      axis_step(cx, from, step, [&](const NodeRef& n) {
+        ++position;
+        if (predicate_keeps(*preds[0], focus_item(n, holder), position, position, focus, cx)) out.push_back(n);
+      });
+      preds = preds.subspan(1);
+    }
+    apply_predicates(preds, out, first, cx);
     if (is_reverse(step.axis)) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
   });
 }

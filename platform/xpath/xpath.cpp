@@ -50,12 +50,21 @@ const std::vector<xmltree::NodeId>& DocumentStore::elements_by_local_name(DocId 
   const Entry& e = docs_[doc];
   std::call_once(*e.by_name_once, [&e] {
     const xmltree::Document& t = *e.tree;
-    for (xmltree::NodeId n = 0; n < t.size(); ++n) {
-      if (!t.is_element(n)) continue;
-      const xmltree::NameId local = t.local_name_id(n);
-      if (local >= e.by_name.size()) e.by_name.resize(local + 1);
-      e.by_name[local].push_back(n);
-    }
+    auto each_element = [&t](auto f) {
+      for (xmltree::NodeId n = 0; n < t.size(); ++n) {
+        if (t.is_element(n)) f(n, t.local_name_id(n));
+      }
+    };
+    // Counted first, so that each list is allocated once at its size: the list of a name
+    // that nearly every element has would otherwise pass through copies growing to twice it.
+    std::vector<std::uint32_t> counts;
+    each_element([&counts](xmltree::NodeId, xmltree::NameId local) {
+      if (local >= counts.size()) counts.resize(local + 1);
+      ++counts[local];
+    });
+    e.by_name.resize(counts.size());
+    for (std::size_t local = 0; local < counts.size(); ++local) e.by_name[local].reserve(counts[local]);
+    each_element([&e](xmltree::NodeId n, xmltree::NameId local) { e.by_name[local].push_back(n); });
   });
   static const std::vector<xmltree::NodeId> kNone;
   // a name interned after the document (by a query) names no element of it

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/xpath/xpath.hpp"
+#include "query_text.hpp"
 
 namespace xp = quorvel::platform::xpath;
 
@@ -13,21 +14,7 @@ namespace {
 constexpr const char* kDoc =
     R"(<r n="0" m="r"><a n="1"><b n="2" m="b"/></a><a n="3"><b/><b n="4"/></a><!--c--></r>)";
 
-std::string eval(const std::string& text) {
-  xp::DocumentStore store;
-  const xp::DocId doc = *store.add_document(kDoc);
-  xp::StaticContext sc;
-  auto q = xp::compile(store, sc, text);
-  if (!q) return "error " + q.error().code;
-  auto r = xp::run(store, *q, store.document_node(doc));
-  if (!r) return "error " + r.error().code + "@" + std::to_string(r.error().position);
-  std::string out;
-  for (const xp::Item& i : *r) {
-    if (!out.empty()) out += "|";
-    out += *xp::string_value(store, i) + (i.is_node() && i.as_node().is_attribute() ? "@" : "");
-  }
-  return out;
-}
+std::string eval(const std::string& text) { return xp::testing::run_on(kDoc, text); }
 
 TEST(AttributeScan, GivesWhatOneStepPerNodeGives) {
   struct Case {

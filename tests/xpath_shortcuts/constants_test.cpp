@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/xpath/xpath.hpp"
+#include "query_text.hpp"
 
 namespace xp = quorvel::platform::xpath;
 
@@ -26,15 +27,6 @@ class Constants : public ::testing::Test {
     return *xp::run(store, *q, store.document_node(doc));
   }
 
-  static std::string render(xp::DocumentStore& store, const xp::Outcome<xp::Sequence>& r) {
-    if (!r) return "error " + r.error().code + "@" + std::to_string(r.error().position);
-    std::string out;
-    for (const xp::Item& i : *r) {
-      if (!out.empty()) out += "|";
-      out += *xp::string_value(store, i);
-    }
-    return out;
-  }
 
   // The results of one compiled query for each a element of the first document, then each
   // element of the second, then the first again, joined by " ; ".
@@ -45,7 +37,7 @@ class Constants : public ::testing::Test {
     for (const auto& [doc, path] : {std::pair{first, "//a"}, std::pair{second, "//*"}, std::pair{first, "//a"}}) {
       for (const xp::Item& node : select(doc, path)) {
         if (!out.empty()) out += " ; ";
-        out += render(store, xp::run(store, *q, node));
+        out += xp::testing::render(store, xp::run(store, *q, node));
       }
     }
     return out;
