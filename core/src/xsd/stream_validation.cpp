@@ -6,7 +6,6 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlschemas.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -270,25 +269,6 @@ class SchemaPlug {
   xmlSchemaSAXPlugPtr plug_ = nullptr;
 };
 
-// The parser reads the text through this cursor a piece at a time: given the text as
-// memory, libxml2 would first copy all of it, a second whole text beside the intake's.
-struct TextCursor {
-  std::string_view rest;
-};
-
-int read_text_piece(void* context, char* buffer, int length) {
-  auto* cursor = static_cast<TextCursor*>(context);
-  std::size_t count = std::min(cursor->rest.size(), static_cast<std::size_t>(std::max(length, 0)));
-  std::memcpy(buffer, cursor->rest.data(), count);
-  cursor->rest.remove_prefix(count);
-  return static_cast<int>(count);
-}
-
-int close_text_cursor(void* context) {
-  delete static_cast<TextCursor*>(context);
-  return 0;
-}
-
 }  // namespace
 
 void ParserDeleter::operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
@@ -296,9 +276,7 @@ void ParserDeleter::operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ct
 StreamParser make_stream_parser(std::string_view text, const xmlSAXHandler& handler, void* user_data) {
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
   install_schema_resolver();
-  // libxml2 hands the cursor to close_text_cursor on every path once it has taken it.
-  StreamParser ctxt(xmlCreateIOParserCtxt(nullptr, nullptr, read_text_piece, close_text_cursor, new TextCursor{text},
-                                          XML_CHAR_ENCODING_NONE));
+  StreamParser ctxt(xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())));
   if (!ctxt) return nullptr;
   std::memcpy(ctxt->sax, &handler, sizeof handler);
   ctxt->userData = user_data;
