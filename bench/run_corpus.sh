@@ -14,11 +14,15 @@ corpus=${QUORVEL_CORPUS_DIR:-$root/../shared/corpus}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Prints "<seconds>\t<KiB>\t<file>" for one run.
+# Prints "<seconds>\t<KiB>\t<file>" for one run. The wall time is taken around the run to
+# the millisecond (time's own is in hundredths, too coarse beside a 50 ms target); it
+# includes starting /usr/bin/time, which reads the peak memory.
 measure() {
-  /usr/bin/time -f '%e %M' -o "$tmp/time" "$binary" --json "$1" > /dev/null 2> "$tmp/stderr" || true
-  read -r wall kib < "$tmp/time"
-  printf '%s\t%s\t%s\n' "$wall" "$kib" "$1"
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$tmp/time" "$binary" --json "$1" > /dev/null 2> "$tmp/stderr" || true
+  local end=$EPOCHREALTIME
+  read -r kib < "$tmp/time"
+  awk -v s="$start" -v e="$end" -v kib="$kib" -v file="$1" 'BEGIN { printf "%.3f\t%s\t%s\n", e - s, kib, file }'
 }
 
 # The middle value of one numeric column of the "<seconds>\t<KiB>\t<file>" lines.
@@ -34,7 +38,7 @@ summary() {
   kib=$(median 2 < "$table")
   awk -F '\t' -v n="$count" -v wall="$wall" -v kib="$kib" '
     { if ($1 > slow) { slow = $1; slow_file = $3 } if ($2 > peak) { peak = $2; peak_file = $3 } }
-    END { printf "corpus: %d files, median %.3f s, median peak %.1f MiB; slowest %.2f s (%s); largest %.1f MiB (%s)\n",
+    END { printf "corpus: %d files, median %.3f s, median peak %.1f MiB; slowest %.3f s (%s); largest %.1f MiB (%s)\n",
                  n, wall, kib / 1024, slow, slow_file, peak / 1024, peak_file }' "$table"
 }
 
@@ -51,7 +55,7 @@ for file in "$corpus"/scale/*.xml "$corpus"/scale/*.xml.gz; do
     file="$tmp/$(basename "${file%.gz}")"
   fi
   measure "$file"
-done | tee "$tmp/scale.tsv" | awk -F '\t' '{ printf "%8.2f s %8.1f MiB  %s\n", $1, $2 / 1024, $3 }'
+done | tee "$tmp/scale.tsv" | awk -F '\t' '{ printf "%8.3f s %8.1f MiB  %s\n", $1, $2 / 1024, $3 }'
 
 # Growth from 1,000 to 10,000 lines, per syntax.
 awk -F '\t' '{ n = split($3, part, "/"); name = part[n]; sub(/\.xml$/, "", name); wall[name] = $1 }
