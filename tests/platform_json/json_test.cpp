@@ -30,6 +30,7 @@ TEST(Json, EscapesWhatJsonRequiresAndPassesUtf8Through) {
       {"\x7F", "\"\x7F\""},
       {"\xE2\x80\x9E" "Gr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\xA8", "\"\xE2\x80\x9E" "Gr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\xA8\""},
       {"a\xFF" "b\xE2\x82", "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\""},  // repaired by json_string
+      {"eight plain bytes, \"quoted\"\n then \xC3( broken", "\"eight plain bytes, \\\"quoted\\\"\\n then \xEF\xBF\xBD( broken\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pj::dump_compact(pj::json_string(c.text)), c.written) << c.text;
@@ -48,6 +49,9 @@ TEST(Json, StringWrittenInPiecesEqualsTheWholeOne) {
   pj::append_json_string_part(pieces, std::string_view(all).substr(133));
   pieces += '"';
   EXPECT_EQ(pieces, pj::dump_compact(pj::json_string(all)));
+  std::string whole;
+  pj::append_json_string(whole, all);
+  EXPECT_EQ(whole, pieces);
   std::string tree;
   pj::append_compact(tree, Json::object({{"b", all}, {"a", Json::array({1, nullptr})}}));
   EXPECT_EQ(tree, "{\"a\":[1,null],\"b\":" + pieces + "}");
