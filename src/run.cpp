@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -104,6 +105,17 @@ std::optional<compare::CompareSummary> compare_for_run(const CheckInputs& inputs
   return compare::compare_with_pages(inputs.analysis->invoice, *pages);
 }
 
+// The run's input set outlives it on purpose: the process exits right after the answer,
+// and freeing a findings list of a million entries and the model of as many lines piece
+// by piece would take a good part of the time it took to write them. The pointer keeps
+// them reachable, so a leak checker has nothing to report; a later run in the same
+// process frees the one before.
+CheckInputs& inputs_kept_until_exit() {
+  static std::unique_ptr<CheckInputs> kept;
+  kept = std::make_unique<CheckInputs>();
+  return *kept;
+}
+
 }  // namespace
 
 int run(std::vector<std::string> args) {
@@ -140,7 +152,7 @@ int run(std::vector<std::string> args) {
     print_error(text::kTooManyFiles);
     return 2;
   }
-  CheckInputs inputs;
+  CheckInputs& inputs = inputs_kept_until_exit();
   inputs.xmlTextWanted = options.xml_text;
   InputFile* pdf = classified.pdfs.empty() ? nullptr : &classified.pdfs.front();
   InputFile* xml = classified.xmls.empty() ? nullptr : &classified.xmls.front();
