@@ -8,6 +8,7 @@
 #include "compare_output.hpp"
 #include "json_read.hpp"
 #include "messages.hpp"
+#include "ordered_render.hpp"
 #include "platform/json/json.hpp"
 #include "printed_report.hpp"
 #include "text_report.hpp"
@@ -26,11 +27,15 @@ struct StreamedKey {
 
 void write_findings(std::string& out, const ListedFindings& findings, const DrainPoint& drain) {
   out += '[';
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    if (i) out += ',';
-    append_printed_finding(out, *findings[i]);
-    drain.check();
-  }
+  render_in_order(
+      findings.size(),
+      [&findings](std::size_t begin, std::size_t end, std::string& text) {
+        for (std::size_t i = begin; i < end; ++i) {
+          if (i) text += ',';
+          append_printed_finding(text, *findings[i]);
+        }
+      },
+      [&drain](std::string& text) { drain.append(text); });
   out += ']';
 }
 

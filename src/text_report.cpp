@@ -2,10 +2,13 @@
 // findings, comparison, rule sets and the disclaimer, each value written as it stands.
 #include "text_report.hpp"
 
+#include <algorithm>
+
 #include "compare_output.hpp"
 #include "json_read.hpp"
 #include "lib/template_fill.hpp"
 #include "messages.hpp"
+#include "ordered_render.hpp"
 #include "platform/json/json.hpp"
 #include "version.hpp"
 
@@ -44,6 +47,23 @@ class Lines {
     out_.put(line);
   }
   void blank() { add({}); }
+  // Lines of a long list, after at least one other line, made on a few threads: row(i,
+  // line) writes the line of item i into the empty `line` and says whether it has one.
+  void add_rows(std::size_t count, const std::function<bool(std::size_t, std::string&)>& row) {
+    render_in_order(
+        count,
+        [this, &row](std::size_t begin, std::size_t end, std::string& text) {
+          TextOut piece = out_.onto(text);
+          std::string line;
+          for (std::size_t i = begin; i < end; ++i) {
+            line.clear();
+            if (!row(i, line)) continue;
+            piece.put("\n");
+            piece.put(line);
+          }
+        },
+        [this](std::string& text) { out_.put_written(text); });
+  }
 
  private:
   TextOut& out_;
@@ -99,11 +119,13 @@ void finding_lines(const ListedFindings& findings, Lines& lines) {
   if (listed == 0) return;
   lines.blank();
   lines.add(fill(kFindings, {std::to_string(listed)}));
-  for (const Finding* finding : findings) {
-    if (!is_listed_finding(*finding)) continue;
-    lines.add(fill(kFindingRow, {severity_label(finding->severity), finding->rule,
-                                 finding->bt ? " (" + *finding->bt + ")" : std::string(), finding->message}));
-  }
+  lines.add_rows(findings.size(), [&findings](std::size_t i, std::string& line) {
+    const Finding& finding = *findings[i];
+    if (!is_listed_finding(finding)) return false;
+    fill_to(line, kFindingRow, {severity_label(finding.severity), finding.rule,
+                                finding.bt ? " (" + *finding.bt + ")" : std::string(), finding.message});
+    return true;
+  });
 }
 
 void compare_lines(const json& compare, Lines& lines) {
@@ -146,6 +168,27 @@ void rule_set_lines(const json& rule_sets, Lines& lines) {
 
 void DrainPoint::check() const {
   if (drain && out.size() >= kDrainPiece) drain(out);
+}
+
+void DrainPoint::append(std::string_view written) const {
+  if (!drain) {
+    out += written;
+    return;
+  }
+  while (!written.empty()) {
+    const std::size_t part = std::min(written.size(), out.size() < kDrainPiece ? kDrainPiece - out.size() : 0);
+    out.append(written.substr(0, part));
+    written.remove_prefix(part);
+    check();
+  }
+}
+
+void TextOut::put_written(std::string_view written) {
+  if (drain_) {
+    drain_->append(written);
+  } else {
+    out_ += written;
+  }
 }
 
 void TextOut::put(std::string_view text) {

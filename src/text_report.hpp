@@ -18,6 +18,9 @@ struct DrainPoint {
   const std::function<void(std::string&)>& drain;
   // Hands `out` on once it holds a piece.
   void check() const;
+  // Appends text written elsewhere, handing `out` on whenever it fills a piece, so that no
+  // piece grows past the piece size however long the text.
+  void append(std::string_view written) const;
 };
 
 // Where the rendering goes: appended to a text as it stands, or as the inside of a JSON
@@ -28,6 +31,10 @@ class TextOut {
   TextOut(std::string& out, bool json_escaped, const DrainPoint* drain = nullptr)
       : out_(out), json_escaped_(json_escaped), drain_(drain) {}
   void put(std::string_view text);
+  // Text already in this output's form (written by one made with onto), appended as it is.
+  void put_written(std::string_view written);
+  // An output of the same form into `piece`, handing nothing on.
+  TextOut onto(std::string& piece) const { return TextOut(piece, json_escaped_); }
 
  private:
   std::string& out_;

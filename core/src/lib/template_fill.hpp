@@ -9,9 +9,8 @@
 namespace quorvel {
 
 // "{}" without a value left for it stays as written; values without a place are dropped.
-inline std::string fill(std::string_view tmpl, std::initializer_list<std::string_view> values) {
-  std::string out;
-  out.reserve(tmpl.size() + 32);
+// Appends to `out`, so that a loop can fill many lines into one reused text.
+inline void fill_to(std::string& out, std::string_view tmpl, std::initializer_list<std::string_view> values) {
   auto next = values.begin();
   std::size_t pos = 0;
   while (pos < tmpl.size()) {
@@ -24,6 +23,12 @@ inline std::string fill(std::string_view tmpl, std::initializer_list<std::string
     out.append(*next++);
     pos = at + 2;
   }
+}
+
+inline std::string fill(std::string_view tmpl, std::initializer_list<std::string_view> values) {
+  std::string out;
+  out.reserve(tmpl.size() + 32);
+  fill_to(out, tmpl, values);
   return out;
 }
 
