@@ -46,8 +46,15 @@ Findings merge_findings(Findings own, Findings official_findings, const official
     for (Finding& finding : official_findings) {
       auto own_message = own_messages.find(finding.rule);
       if (own_message == own_messages.end()) continue;
-      std::string hint = std::string(text::kOfficialTextPrefix) + finding.message;
-      if (finding.hint && !finding.hint->empty()) {
+      // Built at its final size: grown piece by piece, each of a million hints would end
+      // up with room for half as much again.
+      const bool with_hint = finding.hint && !finding.hint->empty();
+      std::string hint;
+      hint.reserve(text::kOfficialTextPrefix.size() + finding.message.size() +
+                   (with_hint ? text::kHintSeparator.size() + finding.hint->size() : 0));
+      hint += text::kOfficialTextPrefix;
+      hint += finding.message;
+      if (with_hint) {
         hint += text::kHintSeparator;
         hint += *finding.hint;
       }
