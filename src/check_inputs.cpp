@@ -2,12 +2,14 @@
 // merge of own and official findings.
 #include "check_inputs.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "messages.hpp"
 #include "official/labels.hpp"
 #include "platform/base/panic.hpp"
 #include "process.hpp"
+#include "schematron/parallel.hpp"
 #include "validate/validate.hpp"
 
 namespace quorvel::app {
@@ -20,6 +22,28 @@ bool xrechnung_reported(const official::OfficialOutcome& outcome) {
     if (official::is_xrechnung_label(label)) return true;
   }
   return false;
+}
+
+constexpr std::size_t kRewriteRun = 65536;
+constexpr std::size_t kRewriteHelpers = 3;
+
+// The official text goes into the hint, ahead of the location, and the own message takes
+// its place.
+void take_own_message(Finding& finding, const std::string& own_message) {
+  // Built at its final size: grown piece by piece, each of a million hints would end up
+  // with room for half as much again.
+  const bool with_hint = finding.hint && !finding.hint->empty();
+  std::string hint;
+  hint.reserve(text::kOfficialTextPrefix.size() + finding.message.size() +
+               (with_hint ? text::kHintSeparator.size() + finding.hint->size() : 0));
+  hint += text::kOfficialTextPrefix;
+  hint += finding.message;
+  if (with_hint) {
+    hint += text::kHintSeparator;
+    hint += *finding.hint;
+  }
+  finding.hint = std::move(hint);
+  finding.message = own_message;
 }
 
 }  // namespace
@@ -43,24 +67,17 @@ Findings merge_findings(Findings own, Findings official_findings, const official
       }
     }
     own.erase(own.begin() + static_cast<std::ptrdiff_t>(kept_count), own.end());
-    for (Finding& finding : official_findings) {
-      auto own_message = own_messages.find(finding.rule);
-      if (own_message == own_messages.end()) continue;
-      // Built at its final size: grown piece by piece, each of a million hints would end
-      // up with room for half as much again.
-      const bool with_hint = finding.hint && !finding.hint->empty();
-      std::string hint;
-      hint.reserve(text::kOfficialTextPrefix.size() + finding.message.size() +
-                   (with_hint ? text::kHintSeparator.size() + finding.hint->size() : 0));
-      hint += text::kOfficialTextPrefix;
-      hint += finding.message;
-      if (with_hint) {
-        hint += text::kHintSeparator;
-        hint += *finding.hint;
+    // Each official finding is rewritten on its own, so a long list is shared out among a
+    // few threads in runs.
+    const std::size_t runs = (official_findings.size() + kRewriteRun - 1) / kRewriteRun;
+    schematron::run_tasks(runs, kRewriteHelpers, [&](std::size_t run) {
+      const std::size_t end = std::min(official_findings.size(), (run + 1) * kRewriteRun);
+      for (std::size_t i = run * kRewriteRun; i < end; ++i) {
+        Finding& finding = official_findings[i];
+        auto own_message = own_messages.find(finding.rule);
+        if (own_message != own_messages.end()) take_own_message(finding, own_message->second);
       }
-      finding.hint = std::move(hint);
-      finding.message = own_message->second;
-    }
+    });
   }
   own.reserve(own.size() + official_findings.size());
   own.insert(own.end(), std::make_move_iterator(official_findings.begin()),
