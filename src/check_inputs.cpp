@@ -2,7 +2,6 @@
 // merge of own and official findings.
 #include "check_inputs.hpp"
 
-#include <algorithm>
 #include <map>
 
 #include "messages.hpp"
@@ -69,10 +68,9 @@ Findings merge_findings(Findings own, Findings official_findings, const official
     own.erase(own.begin() + static_cast<std::ptrdiff_t>(kept_count), own.end());
     // Each official finding is rewritten on its own, so a long list is shared out among a
     // few threads in runs.
-    const std::size_t runs = (official_findings.size() + kRewriteRun - 1) / kRewriteRun;
-    schematron::run_tasks(runs, kRewriteHelpers, [&](std::size_t run) {
-      const std::size_t end = std::min(official_findings.size(), (run + 1) * kRewriteRun);
-      for (std::size_t i = run * kRewriteRun; i < end; ++i) {
+    schematron::for_each_run(official_findings.size(), kRewriteRun, kRewriteHelpers, [&](std::size_t begin,
+                                                                                        std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
         Finding& finding = official_findings[i];
         auto own_message = own_messages.find(finding.rule);
         if (own_message != own_messages.end()) take_own_message(finding, own_message->second);

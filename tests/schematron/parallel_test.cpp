@@ -1,7 +1,8 @@
 // Numbered tasks on helper threads: each runs once, and a failing task's exception reaches
-// the caller after all threads have stopped.
+// the caller after all threads have stopped; runs of indices cover a list once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <vector>
@@ -18,6 +19,21 @@ TEST(RunTasks, RunsEveryTaskOnceWhateverTheNumberOfHelpers) {
     for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << i << " with " << helpers;
   }
   run_tasks(0, 3, [](std::size_t) { FAIL() << "no task to run"; });
+}
+
+TEST(ForEachRun, CoversEveryIndexOnceInWholeRuns) {
+  for (std::size_t count : {0, 1, 9, 10, 11, 95}) {
+    std::vector<std::atomic<int>> seen(count);
+    std::atomic<std::size_t> runs{0};
+    for_each_run(count, 10, 3, [&](std::size_t begin, std::size_t end) {
+      EXPECT_EQ(begin % 10, 0u);
+      EXPECT_EQ(end, std::min(count, begin + 10));
+      ++runs;
+      for (std::size_t i = begin; i < end; ++i) ++seen[i];
+    });
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(seen[i].load(), 1) << i << " of " << count;
+    EXPECT_EQ(runs.load(), (count + 9) / 10) << count;
+  }
 }
 
 TEST(RunTasks, ThrowsTheFailureOfATaskAfterAllThreadsStopped) {

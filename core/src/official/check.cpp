@@ -10,6 +10,7 @@
 #include "official/messages.hpp"
 #include "official/thread.hpp"
 #include "platform/text/unicode.hpp"
+#include "schematron/parallel.hpp"
 #include "platform/text/utf8.hpp"
 #include "xsd/validate_schema.hpp"
 
@@ -84,6 +85,29 @@ void add_technical_findings(const std::vector<std::string>& errors, std::string_
   }
 }
 
+constexpr std::size_t kConvertRun = 65536;
+constexpr std::size_t kConvertHelpers = 3;
+
+// Each failed assertion becomes its finding on its own, so a long list is converted in runs
+// on a few threads into places made for them in order; each run counts into an outcome of
+// its own, whose counters are added up afterwards.
+void convert_all(std::vector<schematron::SchematronFinding>& findings, std::string_view layer,
+                 const std::optional<Scenario>& scenario, OfficialOutcome& outcome) {
+  const std::size_t first = outcome.findings.size();
+  outcome.findings.resize(first + findings.size());
+  std::vector<OfficialOutcome> counted((findings.size() + kConvertRun - 1) / kConvertRun);
+  schematron::for_each_run(findings.size(), kConvertRun, kConvertHelpers, [&](std::size_t begin, std::size_t end) {
+    OfficialOutcome& counts = counted[begin / kConvertRun];
+    for (std::size_t i = begin; i < end; ++i) {
+      outcome.findings[first + i] = convert_schematron_finding(std::move(findings[i]), layer, scenario, counts);
+    }
+  });
+  for (const OfficialOutcome& counts : counted) {
+    outcome.fatal += counts.fatal;
+    outcome.warnings += counts.warnings;
+  }
+}
+
 // Each rule-set report is released as soon as its findings are converted, so the records
 // of the rule thread and the findings they become are not all held at once.
 void add_results(schematron::RuleSetResults& results, const ubl::FormatInfo& format, OfficialOutcome& outcome) {
@@ -112,9 +136,7 @@ void add_results(schematron::RuleSetResults& results, const ubl::FormatInfo& for
     outcome.applied = true;
     outcome.ruleSets.emplace_back(kind.label);
     outcome.evaluated += report.evaluations;
-    for (schematron::SchematronFinding& finding : report.findings) {
-      outcome.findings.push_back(convert_schematron_finding(std::move(finding), kind.layer, scenario, outcome));
-    }
+    convert_all(report.findings, kind.layer, scenario, outcome);
     std::vector<schematron::SchematronFinding>().swap(report.findings);
     add_technical_findings(report.errors, kind.layer, outcome);
     std::vector<std::string>().swap(report.errors);

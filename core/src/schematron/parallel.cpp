@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -70,6 +71,12 @@ void run_tasks(std::size_t count, std::size_t helpers, const std::function<void(
   work(shared);
   for (pthread_t thread : started) pthread_join(thread, nullptr);
   if (shared.first_error) std::rethrow_exception(shared.first_error);
+}
+
+void for_each_run(std::size_t count, std::size_t run, std::size_t helpers,
+                  const std::function<void(std::size_t, std::size_t)>& body) {
+  run_tasks((count + run - 1) / run, helpers,
+            [&](std::size_t n) { body(n * run, std::min(count, (n + 1) * run)); });
 }
 
 }  // namespace quorvel::schematron

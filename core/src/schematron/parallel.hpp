@@ -13,4 +13,10 @@ namespace quorvel::schematron {
 // exception a task throws is thrown again here once every thread has stopped.
 void run_tasks(std::size_t count, std::size_t helpers, const std::function<void(std::size_t)>& task);
 
+// Calls body(begin, end) for each run of `run` consecutive indices that together make up
+// [0, count), the runs shared out as run_tasks shares out its tasks; a list of one run
+// stays on the calling thread.
+void for_each_run(std::size_t count, std::size_t run, std::size_t helpers,
+                  const std::function<void(std::size_t, std::size_t)>& body);
+
 }  // namespace quorvel::schematron
