@@ -10,8 +10,8 @@
 #include "official/messages.hpp"
 #include "official/thread.hpp"
 #include "platform/text/unicode.hpp"
-#include "schematron/parallel.hpp"
 #include "platform/text/utf8.hpp"
+#include "schematron/parallel.hpp"
 #include "xsd/validate_schema.hpp"
 
 namespace quorvel::official {
