@@ -90,7 +90,9 @@ constexpr std::size_t kConvertHelpers = 3;
 
 // Each failed assertion becomes its finding on its own, so a long list is converted in runs
 // on a few threads into places made for them in order; each run counts into an outcome of
-// its own, whose counters are added up afterwards.
+// its own, whose counters are added up afterwards. The records are only read here: the
+// failures of one assertion share its text, and releasing them on several threads at once
+// would have the threads wait on the one count of that text.
 void convert_all(std::vector<schematron::SchematronFinding>& findings, std::string_view layer,
                  const std::optional<Scenario>& scenario, OfficialOutcome& outcome) {
   const std::size_t first = outcome.findings.size();
@@ -99,7 +101,7 @@ void convert_all(std::vector<schematron::SchematronFinding>& findings, std::stri
   schematron::for_each_run(findings.size(), kConvertRun, kConvertHelpers, [&](std::size_t begin, std::size_t end) {
     OfficialOutcome& counts = counted[begin / kConvertRun];
     for (std::size_t i = begin; i < end; ++i) {
-      outcome.findings[first + i] = convert_schematron_finding(std::move(findings[i]), layer, scenario, counts);
+      outcome.findings[first + i] = convert_schematron_finding(findings[i], layer, scenario, counts);
     }
   });
   for (const OfficialOutcome& counts : counted) {
@@ -166,7 +168,7 @@ std::variant<std::vector<std::string>, std::string> choose_rule_sets(const ubl::
   return std::string(messages::kZugferd1);
 }
 
-Finding convert_schematron_finding(schematron::SchematronFinding finding, std::string_view layer,
+Finding convert_schematron_finding(const schematron::SchematronFinding& finding, std::string_view layer,
                                    const std::optional<Scenario>& scenario, OfficialOutcome& outcome) {
   std::string severity(severity_of_flag(finding.flag));
   std::optional<std::string> note;
@@ -191,7 +193,7 @@ Finding convert_schematron_finding(schematron::SchematronFinding finding, std::s
   } else {
     hint = note;
   }
-  return Finding{std::move(severity), std::move(finding.id), std::string(layer), std::move(message), std::move(bt),
+  return Finding{std::move(severity), finding.id, std::string(layer), std::move(message), std::move(bt),
                  std::move(hint)};
 }
 

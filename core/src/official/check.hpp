@@ -28,7 +28,7 @@ std::variant<std::vector<std::string>, std::string> choose_rule_sets(const ubl::
 OfficialOutcome check_official(const ubl::FormatInfo& format, std::string_view xml);
 
 // One failed assertion as a finding; raises `fatal` or `warnings` of the outcome.
-Finding convert_schematron_finding(schematron::SchematronFinding finding, std::string_view layer,
+Finding convert_schematron_finding(const schematron::SchematronFinding& finding, std::string_view layer,
                                    const std::optional<Scenario>& scenario, OfficialOutcome& outcome);
 
 // What runs on the rule thread, and how long the check waits for it. The product uses
