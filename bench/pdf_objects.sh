@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Whole runs on generated PDFs of many small objects with a classic cross-reference table:
-# wall time and peak memory (/usr/bin/time) and what the reading answered. 800,000 small
+# wall time and peak memory (/usr/bin/time) and what the reading answered. 750,000 small
 # dictionaries, the most objects that are read, show the memory a read may reach; files of
 # 1,000,000 and 5,500,000 (about 250 MiB) one-integer objects are refused before qpdf
 # reads them.
 #   bash bench/pdf_objects.sh [count:body ...]
-#   (default: 800000:'<</A 1 /B (x)>>' 1000000:123456 5500000:123456)
+#   (default: 750000:'<</A 1 /B (x)>>' 1000000:123456 5500000:123456)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=${QUORVEL_BINARY:-$root/build/quorvel}
@@ -31,7 +31,7 @@ generate() {
     }' > "$3"
 }
 
-if [[ $# -eq 0 ]]; then set -- '800000:<</A 1 /B (x)>>' 1000000:123456 5500000:123456; fi
+if [[ $# -eq 0 ]]; then set -- '750000:<</A 1 /B (x)>>' 1000000:123456 5500000:123456; fi
 for spec in "$@"; do
   n=${spec%%:*}
   body=${spec#*:}

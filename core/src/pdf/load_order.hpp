@@ -13,10 +13,11 @@
 
 namespace quorvel::pdf {
 
-// qpdf holds about 1.2 KB for each small dictionary it has read (500 bytes for a lone
-// integer), and the checks read every object of the table: beyond this many objects a
-// read would pass 1 GiB, so such a file is refused before its objects are read.
-inline constexpr std::size_t kMaxPdfObjects = 800000;
+// qpdf holds about 1.3 KB for each small dictionary it has read (500 bytes for a lone
+// integer), and the checks read every object of the table: 760,000 such objects took a
+// run to 987 MiB, 800,000 to 1,038 MiB. Beyond this many a read would pass 1 GiB, so such
+// a file is refused before its objects are read.
+inline constexpr std::size_t kMaxPdfObjects = 750000;
 
 struct LoadScan {
   // The object whose reading each object needs first: an indirect /Length, or the
