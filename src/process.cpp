@@ -68,7 +68,12 @@ void prepare_process() {
   xmlSetGenericErrorFunc(nullptr, ignore_library_message);
 }
 
-void limit_allocator_arenas(std::uint64_t input_bytes) {
+bool is_large_input(std::uint64_t input_bytes) {
+  constexpr std::uint64_t kLargeInput = 4u * 1024u * 1024u;
+  return input_bytes > kLargeInput;
+}
+
+void tune_allocator(std::uint64_t input_bytes) {
   // Every thread that allocates would otherwise get a malloc arena of its own, and what
   // one thread frees stays in its arena for no other to reuse. On a large input that
   // memory counts: two arenas keep the helper threads from queueing behind each other
@@ -77,8 +82,16 @@ void limit_allocator_arenas(std::uint64_t input_bytes) {
   // the invoice all allocate at once, and sharing two arenas would make them wait.
   // glibc reads the limit when a thread first needs an arena of its own, which no
   // thread but the worker has done yet.
-  constexpr std::uint64_t kLargeInput = 4u * 1024u * 1024u;
-  ::mallopt(M_ARENA_MAX, input_bytes > kLargeInput ? 2 : 8);
+  const bool large = is_large_input(input_bytes);
+  ::mallopt(M_ARENA_MAX, large ? 2 : 8);
+  // A new arena is writable for what it was made for plus this pad; beyond it, glibc
+  // extends an arena page by page, each step an mprotect that takes the address-space
+  // lock every other thread's page faults wait for. Building the UBL schema set alone
+  // took some 3,700 of them. The pad is address space, not memory: pages are touched
+  // only when used. On a large input the setting would also fix glibc's mmap threshold
+  // at its start value, which changes how the big allocations are placed, so it is left.
+  constexpr int kSmallArenaPad = 16 * 1024 * 1024;
+  if (!large) ::mallopt(M_TOP_PAD, kSmallArenaPad);
 }
 
 std::vector<std::string> collect_arguments(int argc, char** argv) {

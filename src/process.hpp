@@ -18,10 +18,14 @@ inline constexpr std::size_t kWorkerStack = 64u * 1024u * 1024u;
 // silenced on every thread, since stderr carries only the panic text.
 void prepare_process();
 
-// The number of malloc arenas for the threads of the check, by the size of its input
-// files: few for a large input, where memory counts, more for a small one. Called before
-// the check starts any thread of its own.
-void limit_allocator_arenas(std::uint64_t input_bytes);
+// Whether input files of this total size make a large check, for which the allocator is
+// set up to save memory rather than time.
+bool is_large_input(std::uint64_t input_bytes);
+
+// The malloc arenas for the threads of the check, by the size of its input files: few for
+// a large input, where memory counts, more and each set up at once for a small one. Called
+// before the check starts any thread of its own.
+void tune_allocator(std::uint64_t input_bytes);
 
 // The arguments after the program name; an argument that is no valid UTF-8 is a defect
 // of the call and panics on the main thread.

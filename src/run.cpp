@@ -44,12 +44,13 @@ struct InputFile {
 struct Classified {
   std::vector<InputFile> pdfs;
   std::vector<InputFile> xmls;
+  std::uint64_t input_bytes = 0;
 };
 
 std::variant<Classified, int> read_input_files(const Options& options) {
   Classified classified;
   std::vector<std::string> syntaxes;  // of the XML files, prepared for once all are read
-  std::uint64_t input_bytes = 0;
+  std::uint64_t& input_bytes = classified.input_bytes;
   for (std::size_t n = 0; n < options.files.size(); ++n) {
     const std::string& path = options.files[n];
     std::variant<InputBytes, FileReadFailure> read = read_input_file(path, kInputFileLimit);
@@ -90,7 +91,7 @@ std::variant<Classified, int> read_input_files(const Options& options) {
       return 1;
     }
   }
-  limit_allocator_arenas(input_bytes);
+  tune_allocator(input_bytes);
   for (std::size_t n = 0; n < syntaxes.size(); ++n) {
     if (!syntaxes[n].empty()) official::prepare_checks_for(syntaxes[n], classified.xmls[n].bytes);
   }
@@ -170,8 +171,9 @@ int run(std::vector<std::string> args) {
   }
 
   // The checks are done: what their threads freed goes back to the system before the
-  // report, the largest single allocation of the run, is written.
-  ::malloc_trim(0);
+  // report, the largest single allocation of the run, is written. A small run ends
+  // sooner than the trimming would pay.
+  if (is_large_input(classified.input_bytes)) ::malloc_trim(0);
   TechnicalReport technical = build_technical_report(inputs);
   std::string report;
   LineWriter answer;
