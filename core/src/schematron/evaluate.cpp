@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <thread>
 #include <unordered_set>
 
 #include "lib/template_fill.hpp"
@@ -25,9 +26,18 @@ constexpr std::size_t kCompileErrorQueryLimit = 600;
 constexpr std::size_t kEvaluationErrorQueryLimit = 900;
 
 // Threads beside the rule thread that evaluate a rule set's queries, on invoices of at least
-// so many nodes (below, starting them costs more than they save).
-constexpr std::size_t kHelperThreads = 3;
+// so many nodes (below, starting them costs more than they save): one for each further core,
+// up to seven, as the queries on the lines share out evenly.
+constexpr std::size_t kMostHelperThreads = 7;
 constexpr std::size_t kThreadsFromNodes = 2'000;
+
+std::size_t helper_threads() {
+  static const std::size_t count = [] {
+    const std::size_t cores = std::thread::hardware_concurrency();
+    return cores == 0 ? std::size_t{3} : std::min(kMostHelperThreads, cores - 1);
+  }();
+  return count;
+}
 // A rule's nodes are tested in pieces of at most this many, so that a rule over every line
 // of a large invoice spreads over the threads; the nodes of a rule over fewer are spread
 // over the threads as well, as one test on one node may read every line.
@@ -73,7 +83,7 @@ class Evaluation {
  public:
   Evaluation(PreparedRuleSet& rules, ParsedInvoice& invoice, xpath::Item document)
       : rules_(rules), store_(invoice.store), names_(*rules.names, invoice.store), document_(std::move(document)),
-        helpers_(uses_helper_threads(invoice) ? kHelperThreads : 0) {}
+        helpers_(uses_helper_threads(invoice) ? helper_threads() : 0) {}
 
   SchematronReport run() {
     SchematronReport report;
