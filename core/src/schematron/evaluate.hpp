@@ -77,9 +77,9 @@ struct ParsedInvoice {
   std::optional<std::string> unreadable;
 };
 
-// Whether rule sets evaluated on this invoice spread over helper threads: it has enough
-// nodes for them to pay.
-bool uses_helper_threads(const ParsedInvoice& invoice);
+// Whether an invoice has enough nodes that what the evaluations on it leave is worth
+// freeing, and the arenas trimming, before the process ends.
+bool is_large_invoice(const ParsedInvoice& invoice);
 
 // Evaluates a loaded rule set on an invoice text.
 Result<SchematronReport> evaluate_schema(const CompiledSchema& schema, std::string_view xml);

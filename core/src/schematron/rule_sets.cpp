@@ -128,7 +128,7 @@ void run_rule_sets_on(const std::vector<std::string>& names, const InvoiceReader
     }
     spent.push_back(std::move(*rules));
   }
-  const bool large = invoice && uses_helper_threads(*invoice);
+  const bool large = invoice && is_large_invoice(*invoice);
   invoice.reset();
   sender.send(std::move(results));
   if (large) {
