@@ -60,7 +60,6 @@ std::variant<InputBytes, FileReadFailure> read_input_file(const std::string& pat
     if (std::optional<FileReadFailure> failure = read_pdf_on(file, input)) return std::move(*failure);
   } else {
     if (std::optional<FileReadFailure> failure = file.append_rest_to(input.bytes)) return std::move(*failure);
-    input.sha256 = platform::codec::sha256_hex(input.bytes);
   }
   input.size = file.bytes_read();
   return input;

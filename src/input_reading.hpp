@@ -14,7 +14,9 @@ namespace quorvel::app {
 struct InputBytes {
   std::string bytes;  // the whole file; empty for a PDF with too many objects
   std::uint64_t size = 0;
-  std::string sha256;  // of all the file's bytes
+  // Of all the file's bytes, for a PDF, hashed as it was read. Any other file is held
+  // whole, and the caller hashes it when that suits it.
+  std::string sha256;
   bool pdf = false;    // the file's head says it is one (looks_like_pdf)
   // For a PDF with more object headers than pdf::kMaxPdfObjects: their number
   // (pdf::count_object_headers). Such a file is not kept, as no reading of it would take it.

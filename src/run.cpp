@@ -20,6 +20,7 @@
 #include "output.hpp"
 #include "page_texts.hpp"
 #include "pdf/pdf_info.hpp"
+#include "platform/codec/sha256.hpp"
 #include "process.hpp"
 #include "report_object.hpp"
 #include "technical_report.hpp"
@@ -95,6 +96,10 @@ std::variant<Classified, int> read_input_files(const Options& options) {
   for (std::size_t n = 0; n < syntaxes.size(); ++n) {
     if (!syntaxes[n].empty()) official::prepare_checks_for(syntaxes[n], classified.xmls[n].bytes);
   }
+  // Hashed only now, beside the preparations: the first digest of a process sets up
+  // OpenSSL's providers, and with the digest of a 1,000-line invoice that held the schema
+  // set's build back by 3.5 ms.
+  for (InputFile& file : classified.xmls) file.record.sha256 = platform::codec::sha256_hex(file.bytes);
   return classified;
 }
 

@@ -63,7 +63,8 @@ TEST(InputReading, OtherFilesAndSmallPdfsAreKeptWhole) {
     EXPECT_EQ(input.pdf, c.pdf) << c.bytes.substr(0, 1100);
     EXPECT_EQ(input.bytes, c.bytes);
     EXPECT_EQ(input.size, c.bytes.size());
-    EXPECT_EQ(input.sha256, platform::codec::sha256_hex(c.bytes));
+    // Only a PDF comes hashed: the rest is the caller's to hash when it suits.
+    EXPECT_EQ(input.sha256, c.pdf ? platform::codec::sha256_hex(c.bytes) : "");
     EXPECT_FALSE(input.object_headers);
   }
 }
