@@ -86,10 +86,11 @@ void tune_allocator(std::uint64_t input_bytes) {
   ::mallopt(M_ARENA_MAX, large ? 2 : 8);
   // A new arena is writable for what it was made for plus this pad; beyond it, glibc
   // extends an arena page by page, each step an mprotect that takes the address-space
-  // lock every other thread's page faults wait for. Building the UBL schema set alone
-  // took some 3,700 of them. The pad is address space, not memory: pages are touched
-  // only when used. On a large input the setting would also fix glibc's mmap threshold
-  // at its start value, which changes how the big allocations are placed, so it is left.
+  // lock every other thread's page faults wait for: a typical UBL check made some 3,700
+  // of them while the schema set was built beside the rule sets. The pad is address
+  // space, not memory: pages are touched only when used. On a large input the setting
+  // would also fix glibc's mmap threshold at its start value, which changes how the big
+  // allocations are placed, so it is left.
   constexpr int kSmallArenaPad = 16 * 1024 * 1024;
   if (!large) ::mallopt(M_TOP_PAD, kSmallArenaPad);
 }
