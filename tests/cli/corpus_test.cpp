@@ -1,9 +1,12 @@
 // Every invoice XML of the corpus: exit code 0, one JSON line on stdout, nothing on
-// stderr. Runs four at a time; a sanitizer build takes every eighth file only.
+// stderr, and the program's own schema verdict (its libxml2 is linked into it) that of
+// xmllint. Runs four at a time; a sanitizer build takes every eighth file only.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -31,7 +34,22 @@ std::vector<std::string> corpus_xml_files() {
   return chosen;
 }
 
-TEST(Corpus, EveryXmlGivesOneReportLine) {
+// Empty when the report's schema check passed exactly where xmllint's reference run did.
+std::string schema_verdict_difference(const std::string& file, const nlohmann::json& report) {
+  std::ifstream reference(file + ".expected-xsd.txt");
+  if (!reference) return {};
+  std::string text((std::istreambuf_iterator<char>(reference)), std::istreambuf_iterator<char>());
+  bool reference_valid = text.find("\n# exit 0\n") != std::string::npos;
+  bool ours_valid = false;
+  for (const auto& check : report["checks"]) {
+    if (check["id"] == "xsd") ours_valid = check["status"] == "ok";
+  }
+  if (ours_valid == reference_valid) return {};
+  return std::string("schema ") + (ours_valid ? "valid" : "not valid") + ", xmllint " +
+         (reference_valid ? "valid" : "invalid");
+}
+
+TEST(Corpus, EveryXmlGivesOneReportLineAndTheSchemaVerdictOfXmllint) {
   std::vector<std::string> files = corpus_xml_files();
   ASSERT_FALSE(files.empty());
   std::atomic<std::size_t> next{0};
@@ -45,6 +63,7 @@ TEST(Corpus, EveryXmlGivesOneReportLine) {
       else if (!result.err.empty()) problem = "stderr: " + result.err.substr(0, 300);
       else if (result.out.empty() || result.out.find('\n') != result.out.size() - 1) problem = "not one line";
       else if (!nlohmann::json::accept(result.out)) problem = "no JSON";
+      else problem = schema_verdict_difference(files[i], nlohmann::json::parse(result.out));
       if (!problem.empty()) {
         std::lock_guard<std::mutex> guard(failures_lock);
         failures.push_back(files[i] + ": " + problem);
