@@ -1,10 +1,12 @@
 // Numbered tasks on helper threads: each runs once, and a failing task's exception reaches
-// the caller after all threads have stopped; runs of indices cover a list once.
+// the caller once no task runs any more; runs of indices cover a list once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "schematron/parallel.hpp"
@@ -19,6 +21,16 @@ TEST(RunTasks, RunsEveryTaskOnceWhateverTheNumberOfHelpers) {
     for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << i << " with " << helpers;
   }
   run_tasks(0, 3, [](std::size_t) { FAIL() << "no task to run"; });
+}
+
+// The caller does not wait for helpers that start after every task was taken: they must
+// find nothing left, however late they come (the sanitizer build sees any stale access).
+TEST(RunTasks, HelpersStartingLateFindNothingLeft) {
+  for (int round = 0; round < 200; ++round) {
+    std::vector<int> runs(2);
+    run_tasks(runs.size(), 7, [&](std::size_t i) { ++runs[i]; });
+    EXPECT_EQ(runs, (std::vector<int>{1, 1})) << round;
+  }
 }
 
 TEST(ForEachRun, CoversEveryIndexOnceInWholeRuns) {
@@ -36,15 +48,20 @@ TEST(ForEachRun, CoversEveryIndexOnceInWholeRuns) {
   }
 }
 
-TEST(RunTasks, ThrowsTheFailureOfATaskAfterAllThreadsStopped) {
+TEST(RunTasks, ThrowsTheFailureOfATaskOnceNoTaskRuns) {
   std::atomic<int> started{0};
+  std::atomic<int> running{0};
   EXPECT_THROW(run_tasks(50, 3,
                          [&](std::size_t i) {
                            ++started;
+                           ++running;
+                           std::this_thread::sleep_for(std::chrono::microseconds(200));
+                           --running;
                            if (i == 7) throw std::runtime_error("task 7");
                          }),
                std::runtime_error);
   EXPECT_GE(started.load(), 8);
+  EXPECT_EQ(running.load(), 0);
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 namespace quorvel::schematron {
 
 // Calls task(0) .. task(count - 1), each once, on the calling thread and up to `helpers`
-// further threads with the calling thread's stack size; returns when all are done. The first
-// exception a task throws is thrown again here once every thread has stopped.
+// further threads with the calling thread's stack size; returns when all are done, without
+// waiting for helpers that found no task left. The first exception a task throws is thrown
+// again here once no task runs any more.
 void run_tasks(std::size_t count, std::size_t helpers, const std::function<void(std::size_t)>& task);
 
 // Calls body(begin, end) for each run of `run` consecutive indices that together make up
