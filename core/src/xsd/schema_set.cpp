@@ -80,8 +80,8 @@ bool is_layout(const xmlChar* text, int length) {
 }
 
 // The white space between a schema document's elements would become text nodes that the
-// schema compiler only steps over; left out, the UBL set builds a tenth faster. No text
-// of a schema document but its annotations' is read, and no white space of theirs either.
+// schema compiler only steps over; left out, the UBL set builds a tenth faster. Text that
+// is white space alone means nothing anywhere in a schema document, annotations included.
 void characters_without_layout(void* context, const xmlChar* text, int length) {
   if (!is_layout(text, length)) xmlSAX2Characters(context, text, length);
 }
