@@ -76,14 +76,16 @@ bool is_large_input(std::uint64_t input_bytes) {
 void tune_allocator(std::uint64_t input_bytes) {
   // Every thread that allocates would otherwise get a malloc arena of its own, and what
   // one thread frees stays in its arena for no other to reuse. On a large input that
-  // memory counts: two arenas keep the helper threads from queueing behind each other
-  // (one would serialise them) while what they free serves the rest of the run. On a
-  // small one the threads that build the schema set, prepare the rule sets and check
-  // the invoice all allocate at once, and sharing two arenas would make them wait.
+  // memory counts: three arenas keep the rule thread and its helpers from queueing behind
+  // each other (with two, a check with 300,000 failed assertions spent a fifth of its
+  // time in the kernel, switching between threads that waited for an arena's lock) while
+  // what they free serves the rest of the run. On a small one the threads that build
+  // the schema set, prepare the rule sets and check the invoice all allocate at once,
+  // and sharing a few arenas would make them wait.
   // glibc reads the limit when a thread first needs an arena of its own, which no
   // thread but the worker has done yet.
   const bool large = is_large_input(input_bytes);
-  ::mallopt(M_ARENA_MAX, large ? 2 : 8);
+  ::mallopt(M_ARENA_MAX, large ? 3 : 8);
   // A new arena is writable for what it was made for plus this pad; beyond it, glibc
   // extends an arena page by page, each step an mprotect that takes the address-space
   // lock every other thread's page faults wait for: a typical UBL check made some 3,700
