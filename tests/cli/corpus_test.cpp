@@ -1,6 +1,7 @@
 // Every invoice XML of the corpus: exit code 0, one JSON line on stdout, nothing on
-// stderr, and the program's own schema verdict (its libxml2 is linked into it) that of
-// xmllint. Runs four at a time; a sanitizer build takes every eighth file only.
+// stderr, and a schema verdict equal to xmllint's (the program links libxml2 into itself,
+// so this is the one test of its own copy). Runs four at a time; a sanitizer build takes
+// every eighth file only.
 #include <gtest/gtest.h>
 
 #include <atomic>
