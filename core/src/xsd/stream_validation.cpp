@@ -3,6 +3,7 @@
 // events arrive, so that a text beyond them stops at its first element beyond them.
 #include "xsd/stream_validation.hpp"
 
+#include <libxml/dict.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlschemas.h>
 
@@ -63,11 +64,37 @@ struct Frame {
   }
 };
 
+// Ids of the names libxml2 hands over. They are strings of the parser's dictionary, one
+// pointer for one name throughout a parse, so a name seen before is found by its pointer
+// instead of by hashing its text at every element. Only pointers the dictionary owns are
+// remembered: they stay valid and unchanged for as long as the parse lasts.
+class DictionaryNames {
+ public:
+  void attach(xmlDictPtr dictionary) { dictionary_ = dictionary; }
+
+  NameId id(const xmlChar* name) {
+    if (name == nullptr) return platform::xmltree::kNoName;
+    if (auto known = ids_.find(name); known != ids_.end()) return known->second;
+    const NameId id = names_.intern(view(name));
+    if (dictionary_ != nullptr && xmlDictOwns(dictionary_, name) == 1) ids_.emplace(name, id);
+    return id;
+  }
+  std::string_view text(NameId id) const { return names_.text(id); }
+
+ private:
+  NameTable names_;
+  xmlDictPtr dictionary_ = nullptr;
+  std::unordered_map<const xmlChar*, NameId> ids_;
+};
+
 class StreamReader {
  public:
   StreamReader(const ReaderLimits& limits, ValidatorErrorSink& sink) : limits_(limits), sink_(sink) {}
 
-  void attach(xmlParserCtxtPtr ctxt) { ctxt_ = ctxt; }
+  void attach(xmlParserCtxtPtr ctxt) {
+    ctxt_ = ctxt;
+    names_.attach(ctxt->dict);
+  }
   bool stopped() const { return stopped_; }
   bool saw_document_type() const { return document_type_; }
   const std::string& failure() const { return failure_; }
@@ -134,8 +161,8 @@ class StreamReader {
              const xmlChar** attributes) {
     if (stopped_) return;
     settle();
-    const NameId ns = names_.intern(view(uri));
-    const NameId local = names_.intern(view(localname));
+    const NameId ns = names_.id(uri);
+    const NameId local = names_.id(localname);
     std::size_t position = 1;
     if (depth_ > 0) {
       Frame& parent = frames_[depth_ - 1];
@@ -148,7 +175,7 @@ class StreamReader {
     }
     Frame& frame = frames_[depth_];
     frame.reset();
-    steps_[depth_] = ElementStep{names_.text(ns), names_.text(local), names_.text(names_.intern(view(prefix))), position};
+    steps_[depth_] = ElementStep{names_.text(ns), names_.text(local), names_.text(names_.id(prefix)), position};
     ++depth_;
     if (!count(1)) return;
     if (depth_ > limits_.max_depth) {
@@ -157,7 +184,7 @@ class StreamReader {
     }
     for (int i = 0; i < nb_attributes; ++i) {
       const xmlChar* const* at = attributes + 5 * i;
-      frame.attributes.emplace_back(names_.intern(view(at[2])), names_.intern(view(at[0])));
+      frame.attributes.emplace_back(names_.id(at[2]), names_.id(at[0]));
       if (at[2] == nullptr && view(at[0]) == "Id") note_id_value(at[3], at[4]);
     }
     count(static_cast<std::size_t>(nb_attributes));
@@ -232,7 +259,7 @@ class StreamReader {
   const ReaderLimits& limits_;
   ValidatorErrorSink& sink_;
   xmlParserCtxtPtr ctxt_ = nullptr;
-  NameTable names_;
+  DictionaryNames names_;
   std::vector<Frame> frames_;
   std::vector<ElementStep> steps_;  // the open elements' steps, root first
   std::size_t depth_ = 0;
