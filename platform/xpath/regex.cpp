@@ -334,6 +334,17 @@ std::string translate_regex(std::string_view pattern, bool dot_all, bool multili
 RegexCache::RegexCache() = default;
 RegexCache::~RegexCache() = default;
 
+void prepare_regex_engine() {
+  UErrorCode status = U_ZERO_ERROR;
+  UParseError where;
+  // a digit class, as \d becomes: it also loads the Unicode properties that classes read
+  std::unique_ptr<icu::RegexPattern> pattern(icu::RegexPattern::compile(icu::UnicodeString(u"\\p{Nd}"), 0, where, status));
+  if (U_FAILURE(status) || !pattern) return;
+  const icu::UnicodeString input(u"1");
+  std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(input, status));
+  if (U_SUCCESS(status) && matcher) matcher->find(0, status);
+}
+
 const icu::RegexPattern& RegexCache::get(std::string_view pattern, std::string_view flags) {
   auto key = std::make_pair(std::string(pattern), std::string(flags));
   std::lock_guard<std::mutex> lock(mutex_);

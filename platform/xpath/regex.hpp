@@ -30,6 +30,12 @@ class RegexCache {
   std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::RegexPattern>> cache_;
 };
 
+// Sets up what every compiled pattern of the process shares: ICU builds its tables of
+// character classes with the first pattern it compiles and readies its matching with the
+// first match, a few milliseconds together. Run ahead on a spare thread, so that the
+// first query with a regular expression does not wait for it. Changes no result.
+void prepare_regex_engine();
+
 // The ICU pattern text for an XPath pattern (exposed for tests).
 std::string translate_regex(std::string_view pattern, bool dot_all, bool multiline, bool extended);
 

@@ -1,7 +1,9 @@
-// Preparations ahead of the official check: a helper thread for the schema set and one for
-// the rule sets, each result handed over through a future that the check takes.
+// Preparations ahead of the official check: a helper thread for the schema set, one for
+// the rule sets and one that sets up the regex engine; the results of the first two are
+// handed over through what the check takes.
 #include "official/preparation.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <map>
@@ -13,6 +15,7 @@
 #include "lib/template_fill.hpp"
 #include "official/check.hpp"
 #include "official/thread.hpp"
+#include "platform/xpath/regex.hpp"
 #include "schematron/messages.hpp"
 #include "xml/sniff.hpp"
 #include "xsd/validate_schema.hpp"
@@ -21,6 +24,8 @@ namespace quorvel::official {
 namespace {
 
 using Prepared = Result<PreparedRuleSet>;
+
+constexpr std::size_t kRegexThreadStackBytes = 1 << 20;
 
 // A rule set under preparation; setting `stop` ends the compiling ahead of its thread.
 struct Started {
@@ -86,6 +91,23 @@ void start_rule_sets(const std::vector<std::string_view>& names) {
   }
 }
 
+bool uses_regular_expressions(std::string_view rule_text) {
+  for (std::string_view call : {"matches(", "replace(", "tokenize("}) {
+    if (rule_text.find(call) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Only for rule sets that match patterns at all; the set-up is the same for every pattern.
+void start_regex_engine(const std::vector<std::string_view>& names) {
+  const bool wanted = std::any_of(names.begin(), names.end(), [](std::string_view name) {
+    const std::optional<std::string_view> text = artefacts::rule_text(name);
+    return text && uses_regular_expressions(*text);
+  });
+  if (!wanted) return;
+  start_detached_thread("regexvorbereit", kRegexThreadStackBytes, [] { platform::xpath::prepare_regex_engine(); });
+}
+
 void start_schema_set(xsd::SchemaKind kind) {
   // The slot builds on first use under its own once-flag; the schema step then finds it
   // built, or waits for the build already under way.
@@ -111,6 +133,7 @@ void prepare_checks_for(std::string_view syntax, std::string_view bytes) {
     rule_sets.push_back(ubl ? "xrechnung-ubl" : "xrechnung-cii");
   }
   start_rule_sets(rule_sets);
+  start_regex_engine(rule_sets);
 }
 
 Result<PreparedRuleSet> take_rule_set(std::string_view name) {
