@@ -1,10 +1,11 @@
 // Speed of the official check over the scaling set (100, 1,000 and 10,000 invoice lines,
 // UBL and CII): the whole check_official, the schema step, each rule set on its own,
-// and the once-per-process schema-set build.
+// the once-per-process schema-set build and the preparation of each rule set.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,8 +15,10 @@
 #include <map>
 #include <sstream>
 
+#include "lib/artefacts.hpp"
 #include "official/check.hpp"
 #include "schematron/evaluate.hpp"
+#include "schematron/prepared.hpp"
 #include "ubl/invoice.hpp"
 #include "xml/decode.hpp"
 #include "xsd/validate_schema.hpp"
@@ -135,6 +138,22 @@ void schema_set_build(benchmark::State& state, xsd::SchemaKind kind) {
   }
 }
 
+// A rule set loaded and every query compiled, as the preparation thread does it ahead of
+// the check.
+void rule_set_preparation(benchmark::State& state, const char* name) {
+  const std::optional<std::string_view> text = artefacts::rule_text(name);
+  if (!text) return state.SkipWithError("rule set missing");
+  const std::atomic<bool> never_stop{false};
+  for (auto _ : state) {
+    Result<schematron::CompiledSchema> schema = schematron::prepare_rule_set(*text);
+    if (!schema) return state.SkipWithError("rule set unreadable");
+    schematron::PreparedRuleSet prepared =
+        schematron::prepare_queries(std::make_shared<const schematron::CompiledSchema>(std::move(*schema)));
+    schematron::compile_ahead(prepared, never_stop);
+    benchmark::DoNotOptimize(prepared);
+  }
+}
+
 void register_all() {
   for (const char* file : kTypical) {
     benchmark::RegisterBenchmark((std::string("check_official/") + file).c_str(), check_official_whole, file)
@@ -161,6 +180,10 @@ void register_all() {
                                  lines)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+  }
+  for (const char* name : {"en16931-ubl", "en16931-cii", "xrechnung-ubl", "xrechnung-cii"}) {
+    benchmark::RegisterBenchmark((std::string("rule_set_preparation/") + name).c_str(), rule_set_preparation, name)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("schema_set_build/UBL-Invoice", schema_set_build, xsd::SchemaKind::ubl_invoice)
       ->Unit(benchmark::kMillisecond);

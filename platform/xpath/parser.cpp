@@ -3,6 +3,7 @@
 // the unresolved tree of expr.hpp; all names stay as written for the compiler.
 #include "platform/xpath/parser.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text/utf8.hpp"
@@ -79,17 +80,31 @@ class Parser {
     raise("XPST0003", what + (where < s_.size() ? " near '" + near + "'" : " at the end"), where);
   }
 
+  // Whether `text` is written at `at`; a plain loop, as most probes fail at the first character.
+  bool text_at(std::size_t at, std::string_view text) const {
+    if (s_.size() - std::min(at, s_.size()) < text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (s_[at + i] != text[i]) return false;
+    }
+    return true;
+  }
+
+  // Every operator probe skips white space first, so most calls start where the last one
+  // ended: that position is remembered and not scanned again.
   void skip_ws() {
+    if (p_ != skipped_to_) skip_ws_from_here();
+  }
+  void skip_ws_from_here() {
     for (;;) {
       while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\n' || s_[p_] == '\r')) ++p_;
-      if (s_.substr(p_, 2) != "(:") return;
+      if (!text_at(p_, "(:")) break;
       const std::size_t start = p_;
       int depth = 0;
       while (p_ < s_.size()) {
-        if (s_.substr(p_, 2) == "(:") {
+        if (text_at(p_, "(:")) {
           ++depth;
           p_ += 2;
-        } else if (s_.substr(p_, 2) == ":)") {
+        } else if (text_at(p_, ":)")) {
           p_ += 2;
           if (--depth == 0) break;
         } else {
@@ -98,6 +113,7 @@ class Parser {
       }
       if (depth != 0) fail("unterminated comment", start);
     }
+    skipped_to_ = p_;
   }
 
   char peek_char(std::size_t ahead = 0) {
@@ -107,7 +123,7 @@ class Parser {
   // Symbol at the current position (after white space), not consumed.
   bool at(std::string_view sym) {
     skip_ws();
-    return s_.substr(p_, sym.size()) == sym;
+    return text_at(p_, sym);
   }
   bool accept(std::string_view sym) {
     if (!at(sym)) return false;
@@ -128,7 +144,7 @@ class Parser {
   // The keyword (an NCName equal to word) at the current position, not consumed.
   bool at_keyword(std::string_view word) {
     skip_ws();
-    return ncname_length(p_) == word.size() && s_.substr(p_, word.size()) == word;
+    return text_at(p_, word) && ncname_length(p_) == word.size();
   }
   bool accept_keyword(std::string_view word) {
     if (!at_keyword(word)) return false;
@@ -1161,6 +1177,7 @@ class Parser {
 
   std::string_view s_;
   std::size_t p_ = 0;
+  std::size_t skipped_to_ = std::string_view::npos;  // a position with nothing to skip
   int depth_ = 0;
 };
 
