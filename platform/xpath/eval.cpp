@@ -503,6 +503,51 @@ void axis_step(const EvalContext& cx, const NodeRef& from, const Expr& step, Add
   }
 }
 
+// ---------------------------------------------------------------- plain paths
+
+// A path of steps without predicates ("cbc:ID", "cac:Item/cbc:Name"), its steps in order.
+// From a node such a path cannot raise an error, so whether it reaches any node is known
+// at the first one found, and no sequence of its nodes need be built.
+struct PlainPath {
+  static constexpr std::size_t kMaxSteps = 8;
+  std::array<const Expr*, kMaxSteps> steps{};
+  std::size_t size = 0;
+};
+
+bool flatten_plain_path(const Expr& e, PlainPath& path) {
+  if (e.constant_slot >= 0) return false;
+  if (e.op == Op::step) {
+    if (!e.preds.empty() || e.axis == Axis::namespace_ || path.size == PlainPath::kMaxSteps) return false;
+    path.steps[path.size++] = &e;
+    return true;
+  }
+  return e.op == Op::slash && e.kids[1]->op == Op::step && flatten_plain_path(*e.kids[0], path) &&
+         flatten_plain_path(*e.kids[1], path);
+}
+
+bool reaches(std::span<const Expr* const> steps, const NodeRef& from, const EvalContext& cx) {
+  bool found = false;
+  axis_step(cx, from, *steps[0], [&](const NodeRef& n) {
+    if (!found) found = steps.size() == 1 || reaches(steps.subspan(1), n, cx);
+  });
+  return found;
+}
+
+// Whether e, a plain path, gives any node from `from`; nothing when e is no plain path.
+std::optional<bool> plain_path_reaches(const Expr& e, const NodeRef& from, EvalContext& cx) {
+  if (e.op != Op::step && e.op != Op::slash) return std::nullopt;
+  PlainPath path;
+  if (!flatten_plain_path(e, path)) return std::nullopt;
+  check_stack(cx);
+  return reaches(std::span<const Expr* const>(path.steps.data(), path.size), from, cx);
+}
+
+// The same from the context item, when that is a node.
+std::optional<bool> plain_path_reaches(const Expr& e, EvalContext& cx) {
+  if (cx.item == nullptr || !cx.item->is_node()) return std::nullopt;
+  return plain_path_reaches(e, cx.item->as_node(), cx);
+}
+
 Sequence eval_guarded(const Expr& e, EvalContext& cx);
 bool ebv_of(const Expr& e, EvalContext& cx);
 std::optional<bool> boolean_value(const Expr& e, EvalContext& cx);
@@ -526,6 +571,9 @@ bool predicate_keeps(const Expr& p, const Item& item, std::size_t position, std:
       (p.op == Op::general_cmp || p.op == Op::and_ || p.op == Op::or_)) {
     focus.set(&item, position, size);
     return boolean_value(p, cx).value();
+  }
+  if (!p.by_name_only && item.is_node()) {
+    if (std::optional<bool> reached = plain_path_reaches(p, item.as_node(), cx)) return *reached;
   }
   const Sequence* known = p.by_name_only ? cx.name_values.find(cx.store, p, item) : nullptr;
   Sequence fresh;
@@ -937,7 +985,12 @@ std::optional<bool> boolean_call(const Expr& e, EvalContext& cx) {
   static const FunctionDef* const kEmpty = find_function(kFnNs, "empty", 1);
   if (e.fn == kBoolean) return ebv_of(*e.kids[0], cx);
   if (e.fn == kNot) return !ebv_of(*e.kids[0], cx);
-  if ((e.fn != kExists && e.fn != kEmpty) || e.kids[0]->constant_slot < 0) return std::nullopt;
+  if (e.fn != kExists && e.fn != kEmpty) return std::nullopt;
+  if (e.kids[0]->constant_slot < 0) {
+    const std::optional<bool> reached = plain_path_reaches(*e.kids[0], cx);
+    if (!reached) return std::nullopt;
+    return e.fn == kExists ? *reached : !*reached;
+  }
   Sequence fresh;
   const ConstantValue* c = kept_value(*e.kids[0], cx, fresh);
   const bool any = c == nullptr ? !fresh.empty() : c->nodes_only ? !c->nodes.empty() : !c->items.empty();
@@ -1300,6 +1353,7 @@ bool ebv_of(const Expr& e, EvalContext& cx) {
   }
   if (e.constant_slot < 0) {
     if (std::optional<bool> b = boolean_value(e, cx)) return *b;
+    if (std::optional<bool> reached = plain_path_reaches(e, cx)) return *reached;
     return ebv(cx.store, eval(e, cx));
   }
   Sequence fresh;
