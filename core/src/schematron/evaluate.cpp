@@ -281,7 +281,7 @@ class Evaluation {
   void record(const AssertionRun& out, Piece& piece, const xpath::NodeRef& node,
               const std::optional<xpath::Error>& failure) const {
     const Assertion& assertion = *out.prepared->assertion;
-    std::string location = readable_location(xpath::node_path(store_, node));
+    std::string location = readable_location(store_, node);
     if (failure) {
       piece.errors.push_back(fill(messages::kEvaluationError,
                                 {assertion.id, failure->diagnostic(), location,

@@ -92,5 +92,7 @@ std::string join_rule_context(std::string_view context);
 
 // "/Q{ns}Invoice[1]/Q{ns}InvoiceLine[2]" -> "/Invoice/InvoiceLine[2]".
 std::string readable_location(std::string_view path);
+// The same for a node's path, xpath::node_path(store, node).
+std::string readable_location(const platform::xpath::DocumentStore& store, const platform::xpath::NodeRef& node);
 
 }  // namespace quorvel::schematron

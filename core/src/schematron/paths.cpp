@@ -1,5 +1,6 @@
 // The text-only parts of rule evaluation: a rule context joined into one query, and
 // the readable form of an engine path.
+#include <string>
 #include <vector>
 
 #include "lib/template_fill.hpp"
@@ -67,6 +68,63 @@ std::string readable_location(std::string_view path) {
     }
   }
   return out;
+}
+
+namespace {
+
+using platform::xmltree::NodeId;
+using platform::xmltree::NodeKind;
+
+void append_rank(std::string& out, std::uint32_t rank) {
+  if (rank == 1) return;
+  out += '[';
+  out += std::to_string(rank);
+  out += ']';
+}
+
+}  // namespace
+
+// What readable_location makes of the engine's path, built from the tree at once: a failed
+// assertion of a large invoice needs it for each of its failures. The two agree because no
+// namespace name of a parsed tree holds a brace (the parser refuses such a name as no URI).
+std::string readable_location(const platform::xpath::DocumentStore& store, const platform::xpath::NodeRef& node) {
+  const platform::xmltree::Document& d = store.tree(node.doc);
+  const platform::xmltree::Attribute* attribute =
+      node.is_attribute() ? &d.attributes_all()[node.attr - 1] : nullptr;
+  std::vector<NodeId> chain;
+  for (NodeId n = attribute != nullptr ? attribute->owner : node.node; n != 0 && n != platform::xmltree::kNoNode;
+       n = d.parent(n)) {
+    chain.push_back(n);
+  }
+  std::string out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const NodeId n = *it;
+    switch (d.kind(n)) {
+      case NodeKind::element:
+        out += '/';
+        out += d.local_name(n);
+        break;
+      case NodeKind::text:
+        out += "/text()";
+        break;
+      case NodeKind::comment:
+        out += "/comment()";
+        break;
+      case NodeKind::processing_instruction:
+        out += "/processing-instruction(";
+        out += d.local_name(n);
+        out += ')';
+        break;
+      default:
+        continue;
+    }
+    append_rank(out, store.sibling_rank(node.doc, n));
+  }
+  if (attribute != nullptr) {
+    out += d.names().text(attribute->ns).empty() ? "/@" : "/@Q";
+    out += d.names().text(attribute->local);
+  }
+  return out.empty() ? std::string("/") : out;
 }
 
 }  // namespace quorvel::schematron
