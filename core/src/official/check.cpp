@@ -85,6 +85,46 @@ void add_technical_findings(const std::vector<std::string>& errors, std::string_
   }
 }
 
+// What a finding takes from its assertion, alike for every failure of it.
+struct AssertionText {
+  std::string severity;
+  std::optional<std::string> note;  // the scenario's word on a changed severity
+  std::string message;
+  std::optional<std::string> bt;
+};
+
+AssertionText assertion_text(const schematron::SchematronFinding& finding, const std::optional<Scenario>& scenario) {
+  AssertionText text;
+  text.severity = severity_of_flag(finding.flag);
+  if (scenario) {
+    for (const ScenarioOverride& row : scenario->overrides) {
+      if (row.rule != finding.id) continue;
+      if (row.severity != text.severity) {
+        text.note = fill(messages::kOverrideNote, {scenario->label, german_severity(text.severity)});
+        text.severity = row.severity;
+      }
+      break;
+    }
+  }
+  text.message =
+      clean_message(finding.message ? std::string_view(*finding.message) : std::string_view(), finding.id);
+  text.bt = business_term_of(text.message);
+  return text;
+}
+
+Finding finding_of(const AssertionText& text, const schematron::SchematronFinding& finding, std::string_view layer,
+                   OfficialOutcome& outcome) {
+  count(text.severity, outcome);
+  std::optional<std::string> hint;
+  if (!finding.location.empty()) {
+    hint = text.note ? fill(messages::kLocationWithNote, {finding.location, *text.note})
+                     : fill(messages::kLocation, {finding.location});
+  } else {
+    hint = text.note;
+  }
+  return Finding{text.severity, finding.id, std::string(layer), text.message, text.bt, std::move(hint)};
+}
+
 constexpr std::size_t kConvertRun = 65536;
 constexpr std::size_t kConvertHelpers = 3;
 
@@ -100,8 +140,17 @@ void convert_all(std::vector<schematron::SchematronFinding>& findings, std::stri
   std::vector<OfficialOutcome> counted((findings.size() + kConvertRun - 1) / kConvertRun);
   schematron::for_each_run(findings.size(), kConvertRun, kConvertHelpers, [&](std::size_t begin, std::size_t end) {
     OfficialOutcome& counts = counted[begin / kConvertRun];
+    // The failures of one assertion come one after another: its text is made once for them.
+    const schematron::SchematronFinding* made_for = nullptr;
+    AssertionText text;
     for (std::size_t i = begin; i < end; ++i) {
-      outcome.findings[first + i] = convert_schematron_finding(findings[i], layer, scenario, counts);
+      const schematron::SchematronFinding& finding = findings[i];
+      if (made_for == nullptr || finding.message != made_for->message || finding.id != made_for->id ||
+          finding.flag != made_for->flag) {
+        text = assertion_text(finding, scenario);
+        made_for = &finding;
+      }
+      outcome.findings[first + i] = finding_of(text, finding, layer, counts);
     }
   });
   for (const OfficialOutcome& counts : counted) {
@@ -170,31 +219,7 @@ std::variant<std::vector<std::string>, std::string> choose_rule_sets(const ubl::
 
 Finding convert_schematron_finding(const schematron::SchematronFinding& finding, std::string_view layer,
                                    const std::optional<Scenario>& scenario, OfficialOutcome& outcome) {
-  std::string severity(severity_of_flag(finding.flag));
-  std::optional<std::string> note;
-  if (scenario) {
-    for (const ScenarioOverride& row : scenario->overrides) {
-      if (row.rule != finding.id) continue;
-      if (row.severity != severity) {
-        note = fill(messages::kOverrideNote, {scenario->label, german_severity(severity)});
-        severity = row.severity;
-      }
-      break;
-    }
-  }
-  count(severity, outcome);
-
-  std::string message = clean_message(finding.message ? std::string_view(*finding.message) : std::string_view(), finding.id);
-  std::optional<std::string> bt = business_term_of(message);
-  std::optional<std::string> hint;
-  if (!finding.location.empty()) {
-    hint = note ? fill(messages::kLocationWithNote, {finding.location, *note})
-                : fill(messages::kLocation, {finding.location});
-  } else {
-    hint = note;
-  }
-  return Finding{std::move(severity), finding.id, std::string(layer), std::move(message), std::move(bt),
-                 std::move(hint)};
+  return finding_of(assertion_text(finding, scenario), finding, layer, outcome);
 }
 
 void check_rule_sets(const ubl::FormatInfo& format, const RuleThreadStart& start, std::chrono::milliseconds time_limit,
