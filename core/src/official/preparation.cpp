@@ -1,6 +1,5 @@
-// Preparations ahead of the official check: a helper thread for the schema set, one for
-// the rule sets and one that sets up the regex engine; the results of the first two are
-// handed over through what the check takes.
+// Preparations ahead of the official check: a helper thread for the schema set and one for
+// the rule sets, each result handed over through a future that the check takes.
 #include "official/preparation.hpp"
 
 #include <algorithm>
@@ -24,8 +23,6 @@ namespace quorvel::official {
 namespace {
 
 using Prepared = Result<PreparedRuleSet>;
-
-constexpr std::size_t kRegexThreadStackBytes = 1 << 20;
 
 // A rule set under preparation; setting `stop` ends the compiling ahead of its thread.
 struct Started {
@@ -52,11 +49,21 @@ Prepared prepare_now(std::string_view name) {
   return schematron::prepare_queries(std::make_shared<const schematron::CompiledSchema>(std::move(*schema)));
 }
 
+bool uses_regular_expressions(std::string_view name) {
+  const std::optional<std::string_view> text = artefacts::rule_text(name);
+  if (!text) return false;
+  for (std::string_view call : {"matches(", "replace(", "tokenize("}) {
+    if (text->find(call) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 // The sets are prepared in turn on one thread: a thread for each would compete with the
 // schema set's build for the allocator. Taking any of them stops the compiling ahead of
 // all, so that none is waited for longer than the query in hand and the loading of the
-// ones before it. A failed start leaves nothing behind: the sets are then prepared when
-// they are needed.
+// ones before it. When one of them matches patterns, the thread then sets up the regex
+// engine, which the first such rule would otherwise wait for. A failed start leaves
+// nothing behind: the sets are then prepared when they are needed.
 void start_rule_sets(const std::vector<std::string_view>& names) {
   struct Job {
     std::string name;
@@ -84,28 +91,18 @@ void start_rule_sets(const std::vector<std::string_view>& names) {
         job.promise->set_exception(std::current_exception());
       }
     }
+    if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return uses_regular_expressions(job.name); })) {
+      try {
+        platform::xpath::prepare_regex_engine();
+      } catch (...) {
+        // The first pattern of the check meets the same failure and reports it there.
+      }
+    }
   });
   if (failed) {
     std::lock_guard<std::mutex> guard(state.lock);
     for (const Job& job : jobs) state.rule_sets.erase(state.rule_sets.find(job.name));
   }
-}
-
-bool uses_regular_expressions(std::string_view rule_text) {
-  for (std::string_view call : {"matches(", "replace(", "tokenize("}) {
-    if (rule_text.find(call) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
-// Only for rule sets that match patterns at all; the set-up is the same for every pattern.
-void start_regex_engine(const std::vector<std::string_view>& names) {
-  const bool wanted = std::any_of(names.begin(), names.end(), [](std::string_view name) {
-    const std::optional<std::string_view> text = artefacts::rule_text(name);
-    return text && uses_regular_expressions(*text);
-  });
-  if (!wanted) return;
-  start_detached_thread("regexvorbereit", kRegexThreadStackBytes, [] { platform::xpath::prepare_regex_engine(); });
 }
 
 void start_schema_set(xsd::SchemaKind kind) {
@@ -133,7 +130,6 @@ void prepare_checks_for(std::string_view syntax, std::string_view bytes) {
     rule_sets.push_back(ubl ? "xrechnung-ubl" : "xrechnung-cii");
   }
   start_rule_sets(rule_sets);
-  start_regex_engine(rule_sets);
 }
 
 Result<PreparedRuleSet> take_rule_set(std::string_view name) {
