@@ -11,9 +11,10 @@ namespace quorvel::app {
 namespace {
 
 // A run of findings is about a megabyte of answer: large enough that starting its thread
-// does not count, small enough that a round holds only a few megabytes.
+// does not count, small enough that a round of eight holds only some ten megabytes. With
+// four at once, rendering a million findings took twice as long.
 constexpr std::size_t kRunItems = 4096;
-constexpr std::size_t kRunsAtOnce = 4;
+constexpr std::size_t kRunsAtOnce = 8;
 
 }  // namespace
 
