@@ -338,7 +338,8 @@ void prepare_regex_engine() {
   UErrorCode status = U_ZERO_ERROR;
   UParseError where;
   // a digit class, as \d becomes: it also loads the Unicode properties that classes read
-  std::unique_ptr<icu::RegexPattern> pattern(icu::RegexPattern::compile(icu::UnicodeString(u"\\p{Nd}"), 0, where, status));
+  const icu::UnicodeString digit(u"\\p{Nd}");
+  std::unique_ptr<icu::RegexPattern> pattern(icu::RegexPattern::compile(digit, 0, where, status));
   if (U_FAILURE(status) || !pattern) return;
   const icu::UnicodeString input(u"1");
   std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(input, status));

@@ -32,7 +32,7 @@ class RegexCache {
 
 // Sets up what every compiled pattern of the process shares: ICU builds its tables of
 // character classes with the first pattern it compiles and readies its matching with the
-// first match, a few milliseconds together. Run ahead on a spare thread, so that the
+// first match, a few milliseconds together. Run ahead on a preparing thread, so that the
 // first query with a regular expression does not wait for it. Changes no result.
 void prepare_regex_engine();
 

@@ -1,5 +1,5 @@
 // The text-only parts of rule evaluation: a rule context joined into one query, and
-// the readable form of an engine path.
+// the readable form of an engine path, also written straight from a node of the tree.
 #include <string>
 #include <vector>
 
